@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Strovane needs to build, test and run, and
+# only those that are missing. Sourced by run.sh and test.sh; safe to re-run.
+set -euo pipefail
+
+STROVANE_PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # engine: FFmpeg's libraries and the image libraries
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
+  # desktop program
+  qt6-base-dev libgl-dev fonts-liberation fp-utils
+  # tests: fixture videos, independent image readers, a display, namespaces
+  googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin
+  xvfb xauth util-linux
+)
+
+missing=()
+for pkg in "${STROVANE_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing missing packages: ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+  fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

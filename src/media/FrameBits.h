@@ -1,0 +1,94 @@
+#pragma once
+// FrameBits: one decoded picture as an immutable, cheaply shared byte buffer.
+//
+// The buffer describes itself, so the preview, the picture writer and the tests
+// need nothing else to read it: a fixed 32-byte header followed by top-down
+// rows. Every reader goes through FrameView; nobody parses the bytes by hand.
+//
+//   offset size  field
+//        0    4  magic "SVFB"
+//        4    2  layout version (1)
+//        6    2  pixel format (PixelFormat, little-endian)
+//        8    4  width in pixels
+//       12    4  height in pixels
+//       16    4  stride: bytes from one row to the next (a multiple of 32)
+//       20   12  reserved, zero
+//       32       rows, top row first
+//
+// The pixel data starts 32-byte aligned, and every row too, so SIMD code and
+// QImage can use the rows in place.
+//
+// An empty FrameBits means "no picture" (after the last frame, or before any).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace strovane {
+
+enum class PixelFormat : std::uint16_t {
+    Rgb24 = 1, // R, G, B bytes per pixel
+};
+
+class FrameView;
+
+class FrameBits {
+public:
+    static constexpr std::size_t HeaderSize = 32;
+    static constexpr std::size_t RowAlignment = 32;
+    static constexpr std::uint16_t LayoutVersion = 1;
+
+    FrameBits() = default; // empty: no picture
+
+    // A new RGB24 picture of the given size with uninitialised rows, for the
+    // producer to fill through mutableRow() before sharing it. Throws
+    // std::invalid_argument for a size of 0 or one too large to address.
+    static FrameBits allocate(int width, int height, PixelFormat format = PixelFormat::Rgb24);
+
+    // Wraps bytes produced elsewhere (a fuzzer, a file). Returns an empty
+    // FrameBits when the bytes are not a well-formed buffer of this layout.
+    static FrameBits fromBytes(std::span<const std::byte> bytes);
+
+    bool empty() const noexcept { return m_size == 0; }
+    std::size_t size() const noexcept { return m_size; }
+    std::span<const std::byte> bytes() const noexcept { return {m_data.get(), m_size}; }
+
+    FrameView view() const noexcept;
+
+    // Only for the producer between allocate() and handing the frame out.
+    std::uint8_t* mutableRow(int y) noexcept;
+
+private:
+    std::shared_ptr<std::byte[]> m_data;
+    std::size_t m_size = 0;
+};
+
+// Read access to a FrameBits: its geometry and rows. Cheap to copy; valid as
+// long as a FrameBits sharing the bytes is alive.
+class FrameView {
+public:
+    FrameView() = default;
+    explicit FrameView(const FrameBits& bits) noexcept;
+
+    bool empty() const noexcept { return m_pixels == nullptr; }
+    int width() const noexcept { return m_width; }
+    int height() const noexcept { return m_height; }
+    std::size_t stride() const noexcept { return m_stride; }
+    PixelFormat format() const noexcept { return m_format; }
+    static constexpr int BytesPerPixel = 3;
+
+    const std::uint8_t* row(int y) const noexcept { return m_pixels + static_cast<std::size_t>(y) * m_stride; }
+    const std::uint8_t* pixels() const noexcept { return m_pixels; }
+
+private:
+    const std::uint8_t* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::size_t m_stride = 0;
+    PixelFormat m_format = PixelFormat::Rgb24;
+};
+
+inline FrameView FrameBits::view() const noexcept { return FrameView(*this); }
+
+} // namespace strovane

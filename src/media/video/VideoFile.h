@@ -1,0 +1,70 @@
+#pragma once
+// The video file component: opens one local video file and yields its frames
+// one at a time, in presentation order, as FrameBits. Built on FFmpeg.
+//
+// Operation names follow the program's design. Frames are numbered from 1;
+// times are milliseconds with the first frame at 0. Every failure throws
+// MediaError naming the file and the reason.
+
+#include "media/FrameBits.h"
+
+#include <memory>
+#include <string>
+
+namespace strovane {
+
+class VideoFile {
+public:
+    VideoFile();
+    ~VideoFile();
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // True when the file opens and its first frame decodes (for a file with
+    // audio only: when its first audio packet can be read). Never throws.
+    bool CheckFile(const std::string& path);
+
+    // Makes the file current (closing any earlier one); the next GetFrameBits
+    // yields frame 1. Throws MediaError.
+    void Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+
+    // The next frame, or an empty buffer after the last frame (and for a file
+    // without video).
+    FrameBits GetFrameBits();
+
+    // The next GetFrameBits yields the frame whose display interval contains ms.
+    void Seek(int ms);
+
+    bool HasVideo() const;
+    bool HasAudio() const;
+    int FrameWidth() const;  // upright size
+    int FrameHeight() const;
+    int FrameCount();        // exact; computed once, on first use
+    int VideoDuration() const; // ms
+    int CurrentTime() const;   // ms of the frame last yielded
+    int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)
+    double FrameRate() const;
+    int VideoBitrate() const;  // bit/s
+    std::string VideoCodecName() const;
+
+    int AudioFormatTag() const; // WAVE format tag, 0 when none exists
+    int AudioChannels() const;
+    int AudioFrequency() const;  // Hz
+    int AudioBitrate() const;    // kbps
+    int AudioDuration() const;   // ms
+    int AudioSamplesCount() const;
+    std::string AudioCodecName() const;
+
+    // Added to the save interval of play-and-save; frame numbers start at 1.
+    int StepBase() const { return 0; }
+
+    const std::string& path() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace strovane

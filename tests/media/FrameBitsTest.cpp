@@ -1,0 +1,69 @@
+#include "media/FrameBits.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using strovane::FrameBits;
+using strovane::FrameView;
+
+TEST(FrameBits, DefaultIsEmptyAndViewsAsNoPicture) {
+    FrameBits none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(none.view().empty());
+}
+
+TEST(FrameBits, LayoutDescribesItselfWithAlignedRows) {
+    // Odd widths are where stride mistakes show.
+    for (int width : {1, 7, 11, 1921}) {
+        FrameBits bits = FrameBits::allocate(width, 3);
+        FrameView v = bits.view();
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v.width(), width);
+        EXPECT_EQ(v.height(), 3);
+        EXPECT_GE(v.stride(), static_cast<std::size_t>(width) * 3);
+        EXPECT_EQ(v.stride() % FrameBits::RowAlignment, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.row(1)) % FrameBits::RowAlignment, 0u);
+        EXPECT_EQ(bits.size(), FrameBits::HeaderSize + v.stride() * 3);
+        EXPECT_EQ(std::memcmp(bits.bytes().data(), "SVFB", 4), 0);
+    }
+}
+
+TEST(FrameBits, CopiesShareTheSameBytes) {
+    FrameBits a = FrameBits::allocate(4, 4);
+    a.mutableRow(2)[5] = 77;
+    FrameBits b = a;
+    EXPECT_EQ(b.view().pixels(), a.view().pixels());
+    EXPECT_EQ(b.view().row(2)[5], 77);
+}
+
+TEST(FrameBits, FromBytesRoundTripsAndRefusesMalformedHeaders) {
+    FrameBits a = FrameBits::allocate(5, 2);
+    for (int y = 0; y < 2; ++y)
+        std::memset(a.mutableRow(y), 10 + y, a.view().stride());
+    std::vector<std::byte> raw(a.bytes().begin(), a.bytes().end());
+    FrameBits b = FrameBits::fromBytes(raw);
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.view().row(1)[14], 11);
+
+    auto corrupt = [&](std::size_t offset, std::byte value) {
+        std::vector<std::byte> bad = raw;
+        bad[offset] = value;
+        return FrameBits::fromBytes(bad).empty();
+    };
+    EXPECT_TRUE(corrupt(0, std::byte{'X'}));  // magic
+    EXPECT_TRUE(corrupt(4, std::byte{9}));    // version
+    EXPECT_TRUE(corrupt(6, std::byte{7}));    // pixel format
+    EXPECT_TRUE(corrupt(11, std::byte{0x7f})); // absurd width
+    EXPECT_TRUE(corrupt(16, std::byte{1}));   // stride disagrees with width
+    std::vector<std::byte> shortBuf(raw.begin(), raw.end() - 1);
+    EXPECT_TRUE(FrameBits::fromBytes(shortBuf).empty());
+    EXPECT_TRUE(FrameBits::fromBytes({}).empty());
+}
+
+TEST(FrameBits, RefusesSizesOutOfRange) {
+    EXPECT_THROW(FrameBits::allocate(0, 10), std::invalid_argument);
+    EXPECT_THROW(FrameBits::allocate(10, -1), std::invalid_argument);
+    EXPECT_THROW(FrameBits::allocate(70000, 10), std::invalid_argument);
+}
