@@ -1,0 +1,100 @@
+// PNG: 8-bit RGB through libpng.
+
+#include "media/image/ImageEncoder.h"
+
+#include "media/MediaError.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <string>
+
+namespace strovane {
+namespace {
+
+// Measured on 1080p video frames against the ffmpeg tool's PNGs (bench/):
+// adaptive row filters with a fast zlib level give smaller files in less
+// time than its unfiltered level-6 output.
+constexpr int CompressionLevel = 3;
+constexpr int RowFilters = PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH;
+
+struct PngFailure {
+    char message[256] = {};
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::strncpy(failure->message, message, sizeof failure->message - 1);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<EncodedPicture*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (...) {
+        grown = false;
+    }
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
+// libpng reports errors by longjmp, so this frame holds nothing with a
+// destructor; the caller owns the buffers.
+bool encodeRows(const FrameView& frame, png_bytep* rows, EncodedPicture* out, PngFailure* failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onError, onWarning);
+    if (png == nullptr) {
+        std::strcpy(failure->message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::strcpy(failure->message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width()), static_cast<png_uint_32>(frame.height()),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, CompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+class PngEncoder final : public ImageEncoder {
+public:
+    EncodedPicture encode(const FrameView& frame) const override {
+        std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height()));
+        for (int y = 0; y < frame.height(); ++y)
+            rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(frame.row(y)); // libpng only reads them
+        EncodedPicture out;
+        out.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) * 2);
+        PngFailure failure;
+        if (!encodeRows(frame, rows.data(), &out, &failure))
+            throw MediaError({}, std::string("PNG encoder: ") + failure.message);
+        return out;
+    }
+};
+
+} // namespace
+
+const ImageEncoder& pngEncoder() {
+    static const PngEncoder encoder;
+    return encoder;
+}
+
+} // namespace strovane

@@ -1,0 +1,147 @@
+#include "ImageTestSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace strovane::test {
+
+FrameBits patternFrame(int width, int height) {
+    FrameBits bits = FrameBits::allocate(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bits.mutableRow(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x * 37 + y * 11);
+            row[3 * x + 1] = static_cast<std::uint8_t>(255 - x * 13 + y * 29);
+            row[3 * x + 2] = static_cast<std::uint8_t>((x ^ y) * 7 + 192);
+        }
+    }
+    return bits;
+}
+
+FrameBits noiseFrame(int width, int height, std::uint32_t seed) {
+    FrameBits bits = FrameBits::allocate(width, height);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bits.mutableRow(y);
+        for (int i = 0; i < width * 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            row[i] = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    return bits;
+}
+
+FrameBits naturalFrame() {
+    // A detailed, colourful picture with smooth gradients and sharp edges,
+    // like a frame of video, in the video component's RGB layout.
+    const std::filesystem::path cache = std::filesystem::path(STROVANE_TEST_CACHE_DIR) / "natural-1080p.ppm";
+    if (!std::filesystem::exists(cache)) {
+        std::filesystem::create_directories(cache.parent_path());
+        const std::filesystem::path partial = cache.string() + ".part";
+        const CommandResult made =
+            runCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi "
+                       "-i mandelbrot=size=1920x1080:rate=25 -filter_complex '[1:v]trim=start_frame=40[m];"
+                       "[0:v][m]blend=all_mode=average,format=rgb24' -frames:v 1 -f image2 -c:v ppm " +
+                       shellQuote(partial.string()) + " 2>&1");
+        if (made.exitCode != 0)
+            throw std::runtime_error("ffmpeg could not make the natural frame: " + made.output);
+        std::filesystem::rename(partial, cache);
+    }
+    const Picture picture = parsePpm(readFile(cache));
+    FrameBits bits = FrameBits::allocate(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(bits.mutableRow(y), &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3],
+                    static_cast<std::size_t>(picture.width) * 3);
+    return bits;
+}
+
+Picture toPicture(const FrameBits& frame) {
+    const FrameView view = frame.view();
+    Picture picture{view.width(), view.height(), {}};
+    for (int y = 0; y < view.height(); ++y)
+        picture.rgb.insert(picture.rgb.end(), view.row(y), view.row(y) + view.width() * 3);
+    return picture;
+}
+
+Picture parsePpm(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxval = 0;
+    Picture picture;
+    in >> magic >> picture.width >> picture.height >> maxval;
+    in.get();
+    if (!in || magic != "P6" || maxval != 255)
+        throw std::runtime_error("not a binary 8-bit PPM");
+    const auto size = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+    const auto start = static_cast<std::size_t>(in.tellg());
+    if (bytes.size() < start + size)
+        throw std::runtime_error("PPM shorter than its header says");
+    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+    return picture;
+}
+
+Picture readWithImageMagick(const std::filesystem::path& file, const std::string& magick) {
+    const CommandResult read =
+        runCommand("convert " + shellQuote(magick + ":" + file.string()) + " -depth 8 ppm:- 2>/dev/null");
+    if (read.exitCode != 0)
+        throw std::runtime_error("ImageMagick cannot read " + file.string());
+    return parsePpm(read.output);
+}
+
+double psnr(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        throw std::runtime_error("pictures of different sizes");
+    double squared = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+        const double d = double(a.rgb[i]) - double(b.rgb[i]);
+        squared += d * d;
+    }
+    if (squared == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(255.0 * 255.0 * double(a.rgb.size()) / squared);
+}
+
+CommandResult runCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot run " + command);
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+} // namespace strovane::test
