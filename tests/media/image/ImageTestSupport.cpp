@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace strovane::test {
 
@@ -44,7 +45,8 @@ FrameBits naturalFrame() {
     const std::filesystem::path cache = std::filesystem::path(STROVANE_TEST_CACHE_DIR) / "natural-1080p.ppm";
     if (!std::filesystem::exists(cache)) {
         std::filesystem::create_directories(cache.parent_path());
-        const std::filesystem::path partial = cache.string() + ".part";
+        // Tests run in parallel processes: each makes its own and the last rename wins.
+        const std::filesystem::path partial = cache.string() + "." + std::to_string(::getpid()) + ".part";
         const CommandResult made =
             runCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi "
                        "-i mandelbrot=size=1920x1080:rate=25 -filter_complex '[1:v]trim=start_frame=40[m];"
