@@ -1,0 +1,34 @@
+#pragma once
+// The text form of one registry root, in the spirit of Wine's registry files:
+//
+//   STROVANE REGISTRY Version 1
+//
+//   [Software\Halvorix\strovane]
+//   "format folder"="Bmp"
+//   @="the key's default value"
+//   "empty"=hex(1):
+//
+// Quoted texts escape \\ \" \n \r \t and other control bytes as \xHH; every
+// other byte (UTF-8 included) is written as it is. A string value is written
+// quoted when its data is text plus one terminating NUL; anything else (empty
+// data, inner NULs, other types) as hex(type): followed by its bytes.
+//
+// Both functions are pure, so the parser can be fed anything directly.
+
+#include "settings/RegistryTree.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace strovane::registry {
+
+inline constexpr std::string_view RegistryTextMagic = "STROVANE REGISTRY Version 1";
+
+std::string formatRegistryText(const Tree& tree);
+
+// nullopt when the text is not a complete registry file; whyNot then says
+// which line is wrong and how.
+std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot = nullptr);
+
+} // namespace strovane::registry

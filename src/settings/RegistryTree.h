@@ -1,0 +1,47 @@
+#pragma once
+// The in-memory shape of one registry root: keys below keys, each with its
+// values. Siblings keep the order they were created in, because subkey
+// enumeration answers in that order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace strovane::registry {
+
+struct RegistryValue {
+    std::string name; // "" is the key's default value
+    std::uint32_t type = 0;
+    std::string data; // raw bytes; a string value carries its terminating NUL
+};
+
+struct RegistryKey {
+    std::string name; // case as first written
+    std::vector<RegistryValue> values;
+    std::vector<RegistryKey> subkeys;
+};
+
+// A whole root; the root key itself has an empty name.
+using Tree = RegistryKey;
+
+// Names are matched the way the registry matches them: without regard to case.
+// Only ASCII letters fold; other characters must match exactly.
+bool sameName(std::string_view a, std::string_view b);
+
+RegistryKey* findSubkey(RegistryKey& key, std::string_view name);
+const RegistryKey* findSubkey(const RegistryKey& key, std::string_view name);
+RegistryValue* findValue(RegistryKey& key, std::string_view name);
+const RegistryValue* findValue(const RegistryKey& key, std::string_view name);
+
+// Follows a path of key names; nullptr where any step is missing.
+RegistryKey* findKey(Tree& tree, const std::vector<std::string>& path);
+const RegistryKey* findKey(const Tree& tree, const std::vector<std::string>& path);
+
+// Follows a path, creating what is missing at the end of each sibling list.
+RegistryKey& createKey(Tree& tree, const std::vector<std::string>& path);
+
+// Replaces the data of a value, or appends the value when it is new.
+void setValue(RegistryKey& key, std::string_view name, std::uint32_t type, std::string data);
+
+} // namespace strovane::registry
