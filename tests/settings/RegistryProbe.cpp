@@ -1,0 +1,44 @@
+// Runs one settings call in a process of its own, so tests can check what the
+// next process reads and what another user may do.
+//
+//   registry_probe get SECTION NAME DEFAULT   prints the answer
+//   registry_probe save SECTION NAME VALUE    exits 0 when written, 1 when not
+//   registry_probe open SECTION all|read      prints RegOpenKeyExA's answer
+// All under HKEY_LOCAL_MACHINE.
+
+#include "settings/CRegister.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace strovane;
+using namespace strovane::registry;
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: registry_probe get|save|open SECTION NAME VALUE\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    CRegister reg;
+    if (command == "get") {
+        const std::string answer = reg.REGGetSetting(HKEY_LOCAL_MACHINE, argv[2], argv[3], argv[4]);
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        return 0;
+    }
+    if (command == "save")
+        return reg.REGSaveSetting(HKEY_LOCAL_MACHINE, argv[2], argv[3], argv[4]) ? 0 : 1;
+    if (command == "open") {
+        HKEY key = 0;
+        const REGSAM access = std::string(argv[3]) == "all" ? KEY_ALL_ACCESS : KEY_READ;
+        // The same section text as the other commands, trimmed as CRegister would.
+        const char* path = argv[2][0] == '\\' ? argv[2] + 1 : argv[2];
+        const LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key);
+        if (rc == ERROR_SUCCESS)
+            RegCloseKey(key);
+        std::printf("%d", static_cast<int>(rc));
+        return 0;
+    }
+    std::fprintf(stderr, "registry_probe: unknown command %s\n", command.c_str());
+    return 2;
+}
