@@ -12,7 +12,7 @@ STROVANE_PACKAGES=(
   # desktop program
   qt6-base-dev libgl-dev fonts-liberation fp-utils
   # tests: fixture videos, independent image readers, a display, namespaces
-  googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin
+  googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin emf2svg
   xvfb xauth util-linux
 )
 

@@ -26,44 +26,40 @@ void writePicture(const FrameBits& frame, const std::string& path, const ImageEn
     writeFileAtomically(path, bytes);
 }
 
-[[noreturn]] void notYet(const std::string& path, const char* format) {
-    throw MediaError(path, std::string(format) + " is not supported yet");
-}
-
 } // namespace
 
 void ImageFile::SaveBMP(const FrameBits& frame, const std::string& path) {
     writePicture(frame, path, bmpEncoder());
 }
-void ImageFile::SaveGIF(const FrameBits&, const std::string& path) {
-    notYet(path, "GIF");
+void ImageFile::SaveGIF(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, gifEncoder());
 }
-void ImageFile::SaveJPEG(const FrameBits&, const std::string& path) {
-    notYet(path, "JPEG");
+void ImageFile::SaveJPEG(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, jpegEncoder());
 }
 void ImageFile::SavePNG(const FrameBits& frame, const std::string& path) {
     writePicture(frame, path, pngEncoder());
 }
-void ImageFile::SaveTIF(const FrameBits&, const std::string& path) {
-    notYet(path, "TIFF");
+void ImageFile::SaveTIF(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, tiffEncoder());
 }
-void ImageFile::SaveWMF(const FrameBits&, const std::string& path) {
-    notYet(path, "WMF");
+void ImageFile::SaveWMF(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, wmfEncoder());
 }
-void ImageFile::SaveEMF(const FrameBits&, const std::string& path) {
-    notYet(path, "EMF");
+void ImageFile::SaveEMF(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, emfEncoder());
 }
-void ImageFile::SavePCX(const FrameBits&, const std::string& path) {
-    notYet(path, "PCX");
+void ImageFile::SavePCX(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, pcxEncoder());
 }
-void ImageFile::SaveTGA(const FrameBits&, const std::string& path) {
-    notYet(path, "TGA");
+void ImageFile::SaveTGA(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, tgaEncoder());
 }
-void ImageFile::SaveRAS(const FrameBits&, const std::string& path) {
-    notYet(path, "Sun raster");
+void ImageFile::SaveRAS(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, rasEncoder());
 }
-void ImageFile::SaveJ2K(const FrameBits&, const std::string& path) {
-    notYet(path, "JPEG 2000");
+void ImageFile::SaveJ2K(const FrameBits& frame, const std::string& path) {
+    writePicture(frame, path, j2kEncoder());
 }
 
 } // namespace strovane

@@ -1,7 +1,9 @@
 #include "ImageTestSupport.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -40,18 +42,20 @@ FrameBits noiseFrame(int width, int height, std::uint32_t seed) {
 }
 
 FrameBits naturalFrame() {
-    // A detailed, colourful picture with smooth gradients and sharp edges,
-    // like a frame of video, in the video component's RGB layout.
-    const std::filesystem::path cache = std::filesystem::path(STROVANE_TEST_CACHE_DIR) / "natural-1080p.ppm";
+    // Smooth gradients, fine fractal detail and a little sensor-like noise,
+    // as in a frame of real video, in the video component's RGB layout.
+    const std::filesystem::path cache =
+        std::filesystem::path(STROVANE_TEST_CACHE_DIR) / "natural-1080p-v2.ppm";
     if (!std::filesystem::exists(cache)) {
         std::filesystem::create_directories(cache.parent_path());
         // Tests run in parallel processes: each makes its own and the last rename wins.
         const std::filesystem::path partial = cache.string() + "." + std::to_string(::getpid()) + ".part";
-        const CommandResult made =
-            runCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi "
-                       "-i mandelbrot=size=1920x1080:rate=25 -filter_complex '[1:v]trim=start_frame=40[m];"
-                       "[0:v][m]blend=all_mode=average,format=rgb24' -frames:v 1 -f image2 -c:v ppm " +
-                       shellQuote(partial.string()) + " 2>&1");
+        const CommandResult made = runCommand(
+            "ffmpeg -nostdin -v error -y -f lavfi -i mandelbrot=size=1920x1080:start_scale=0.3:end_scale=0.3 "
+            "-f lavfi -i gradients=s=1920x1080:c0=0x203060:c1=0xc08040:c2=0x40a080:n=3 -filter_complex "
+            "'[0:v][1:v]blend=all_mode=screen,noise=alls=6:allf=t,gblur=sigma=0.7,format=rgb24' "
+            "-frames:v 1 -f image2 -c:v ppm " +
+            shellQuote(partial.string()) + " 2>&1");
         if (made.exitCode != 0)
             throw std::runtime_error("ffmpeg could not make the natural frame: " + made.output);
         std::filesystem::rename(partial, cache);
@@ -73,20 +77,37 @@ Picture toPicture(const FrameBits& frame) {
 }
 
 Picture parsePpm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
+    // Header tokens separated by white space, with '#' comments (OpenJPEG writes one).
+    std::size_t at = 0;
+    auto token = [&]() {
+        for (;;) {
+            while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+                ++at;
+            if (at < bytes.size() && bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        const std::size_t start = at;
+        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at])))
+            ++at;
+        return bytes.substr(start, at - start);
+    };
     Picture picture;
-    in >> magic >> picture.width >> picture.height >> maxval;
-    in.get();
-    if (!in || magic != "P6" || maxval != 255)
+    const std::string magic = token();
+    picture.width = std::atoi(token().c_str());
+    picture.height = std::atoi(token().c_str());
+    const std::string maxval = token();
+    ++at; // the single white-space byte before the pixels
+    if (magic != "P6" || maxval != "255" || picture.width <= 0 || picture.height <= 0)
         throw std::runtime_error("not a binary 8-bit PPM");
     const auto size = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
-    const auto start = static_cast<std::size_t>(in.tellg());
-    if (bytes.size() < start + size)
+    if (bytes.size() < at + size)
         throw std::runtime_error("PPM shorter than its header says");
-    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
     return picture;
 }
 

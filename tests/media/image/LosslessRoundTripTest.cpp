@@ -56,5 +56,7 @@ TEST_P(LosslessRoundTrip, ReadsBackAFullHdFramePixelExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LosslessRoundTrip,
-                         ::testing::Values(Lossless{"bmp", "bmp"}, Lossless{"png", "png"}),
+                         ::testing::Values(Lossless{"bmp", "bmp"}, Lossless{"png", "png"},
+                                           Lossless{"tif", "tiff"}, Lossless{"pcx", "pcx"},
+                                           Lossless{"tga", "tga"}, Lossless{"ras", "sun"}),
                          [](const auto& test) { return std::string(test.param.format); });

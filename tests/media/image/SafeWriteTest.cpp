@@ -19,7 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> WrittenFormats{"bmp", "png"};
+std::vector<std::string> allFormats() {
+    std::vector<std::string> names;
+    for (const ImageFormat& format : imageFormats())
+        names.emplace_back(format.name);
+    return names;
+}
+const std::vector<std::string> WrittenFormats = allFormats();
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;

@@ -1,0 +1,122 @@
+// GIF: a 256-colour palette made for each picture by libimagequant, with
+// error diffusion, written by giflib.
+
+#include "media/image/ImageEncoder.h"
+
+#include "media/MediaError.h"
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+
+#include <memory>
+#include <string>
+
+namespace strovane {
+namespace {
+
+// libimagequant's speed 1 (slowest) to 10; 6 keeps the quality close to the
+// slow settings on video frames at a fraction of the time (bench/).
+constexpr int QuantizerSpeed = 6;
+constexpr float DitheringLevel = 1.0f;
+
+template <auto Free> struct Deleter {
+    template <typename T> void operator()(T* p) const noexcept { Free(p); }
+};
+using Attr = std::unique_ptr<liq_attr, Deleter<liq_attr_destroy>>;
+using Image = std::unique_ptr<liq_image, Deleter<liq_image_destroy>>;
+using Result = std::unique_ptr<liq_result, Deleter<liq_result_destroy>>;
+using ColourMap = std::unique_ptr<ColorMapObject, Deleter<GifFreeMapObject>>;
+
+void rgbaRow(liq_color out[], int y, int width, void* user) {
+    const std::uint8_t* rgb = static_cast<const FrameView*>(user)->row(y);
+    for (int x = 0; x < width; ++x, rgb += 3)
+        out[x] = liq_color{rgb[0], rgb[1], rgb[2], 255};
+}
+
+int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
+    try {
+        auto* out = static_cast<EncodedPicture*>(gif->UserData);
+        out->insert(out->end(), data, data + length);
+        return length;
+    } catch (...) {
+        return 0; // giflib reports a write failure
+    }
+}
+
+[[noreturn]] void gifFailed(int code) {
+    const char* text = GifErrorString(code);
+    throw MediaError({}, std::string("GIF encoder: ") + (text != nullptr ? text : "unknown error"));
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const noexcept {
+        int ignored = 0;
+        EGifCloseFile(gif, &ignored);
+    }
+};
+
+class GifEncoder final : public ImageEncoder {
+public:
+    EncodedPicture encode(const FrameView& frame) const override {
+        const int width = frame.width();
+        const int height = frame.height();
+        if (width > 0xFFFF || height > 0xFFFF)
+            throw MediaError({}, "the picture is too large for GIF (at most 65535 pixels a side)");
+
+        Attr attr(liq_attr_create());
+        if (!attr)
+            throw std::bad_alloc();
+        liq_set_speed(attr.get(), QuantizerSpeed);
+        FrameView view = frame;
+        Image image(liq_image_create_custom(attr.get(), rgbaRow, &view, width, height, 0));
+        if (!image)
+            throw std::bad_alloc();
+        liq_result* quantized = nullptr;
+        if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK)
+            throw MediaError({}, "GIF encoder: cannot make a palette for the picture");
+        Result result(quantized);
+        liq_set_dithering_level(result.get(), DitheringLevel);
+        std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK)
+            throw MediaError({}, "GIF encoder: cannot map the picture to its palette");
+
+        // Remapping refines the palette, so it is read only now. GIF wants a
+        // power-of-two table; the unused entries stay black.
+        const liq_palette* palette = liq_get_palette(result.get());
+        GifColorType colours[256] = {};
+        for (unsigned i = 0; i < palette->count && i < 256; ++i)
+            colours[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+        int bits = 1;
+        while ((1u << bits) < palette->count)
+            ++bits;
+        ColourMap map(GifMakeMapObject(1 << bits, colours));
+        if (!map)
+            throw std::bad_alloc();
+
+        EncodedPicture out;
+        out.reserve(indices.size() / 2);
+        int error = 0;
+        std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, appendBytes, &error));
+        if (!gif)
+            gifFailed(error);
+        if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR ||
+            EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
+            gifFailed(gif->Error);
+        for (int y = 0; y < height; ++y)
+            if (EGifPutLine(gif.get(), &indices[static_cast<std::size_t>(y) * width], width) == GIF_ERROR)
+                gifFailed(gif->Error);
+        const int closed = EGifCloseFile(gif.release(), &error);
+        if (closed == GIF_ERROR)
+            gifFailed(error);
+        return out;
+    }
+};
+
+} // namespace
+
+const ImageEncoder& gifEncoder() {
+    static const GifEncoder encoder;
+    return encoder;
+}
+
+} // namespace strovane

@@ -1,0 +1,149 @@
+// JPEG 2000: a lossless .j2k codestream (reversible 5/3 wavelet and colour
+// transform) through OpenJPEG.
+
+#include "media/image/ImageEncoder.h"
+
+#include "media/MediaError.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace strovane {
+namespace {
+
+constexpr int MaxResolutions = 6;
+
+struct Output {
+    EncodedPicture bytes;
+    std::size_t position = 0;
+    std::string error;
+};
+
+OPJ_SIZE_T writeBytes(void* buffer, OPJ_SIZE_T size, void* user) {
+    auto* out = static_cast<Output*>(user);
+    try {
+        if (out->bytes.size() < out->position + size)
+            out->bytes.resize(out->position + size);
+        std::memcpy(out->bytes.data() + out->position, buffer, size);
+        out->position += size;
+        return size;
+    } catch (...) {
+        return static_cast<OPJ_SIZE_T>(-1);
+    }
+}
+
+OPJ_OFF_T skipBytes(OPJ_OFF_T count, void* user) {
+    auto* out = static_cast<Output*>(user);
+    const OPJ_OFF_T target = static_cast<OPJ_OFF_T>(out->position) + count;
+    if (target < 0)
+        return -1;
+    out->position = static_cast<std::size_t>(target);
+    return count;
+}
+
+OPJ_BOOL seekTo(OPJ_OFF_T position, void* user) {
+    if (position < 0)
+        return OPJ_FALSE;
+    static_cast<Output*>(user)->position = static_cast<std::size_t>(position);
+    return OPJ_TRUE;
+}
+
+void onError(const char* message, void* user) {
+    auto* out = static_cast<Output*>(user);
+    if (out->error.empty()) {
+        out->error = message;
+        while (!out->error.empty() && out->error.back() == '\n')
+            out->error.pop_back();
+    }
+}
+
+void onNothing(const char*, void*) {}
+
+struct ImageFree {
+    void operator()(opj_image_t* i) const noexcept { opj_image_destroy(i); }
+};
+struct CodecFree {
+    void operator()(opj_codec_t* c) const noexcept { opj_destroy_codec(c); }
+};
+struct StreamFree {
+    void operator()(opj_stream_t* s) const noexcept { opj_stream_destroy(s); }
+};
+
+class J2kEncoder final : public ImageEncoder {
+public:
+    EncodedPicture encode(const FrameView& frame) const override {
+        const auto width = static_cast<OPJ_UINT32>(frame.width());
+        const auto height = static_cast<OPJ_UINT32>(frame.height());
+
+        opj_image_cmptparm_t components[3];
+        std::memset(components, 0, sizeof components);
+        for (auto& c : components) {
+            c.dx = c.dy = 1;
+            c.w = width;
+            c.h = height;
+            c.prec = 8;
+        }
+        std::unique_ptr<opj_image_t, ImageFree> image(opj_image_create(3, components, OPJ_CLRSPC_SRGB));
+        if (!image)
+            throw std::bad_alloc();
+        image->x1 = width;
+        image->y1 = height;
+        for (int y = 0; y < frame.height(); ++y) {
+            const std::uint8_t* rgb = frame.row(y);
+            const std::size_t base = static_cast<std::size_t>(y) * width;
+            for (OPJ_UINT32 x = 0; x < width; ++x, rgb += 3)
+                for (int c = 0; c < 3; ++c)
+                    image->comps[c].data[base + x] = rgb[c];
+        }
+
+        opj_cparameters_t parameters;
+        opj_set_default_encoder_parameters(&parameters);
+        parameters.tcp_numlayers = 1;
+        parameters.tcp_rates[0] = 0; // lossless
+        parameters.cp_disto_alloc = 1;
+        parameters.irreversible = 0;
+        parameters.tcp_mct = 1;
+        // Each level halves the picture; a small picture allows fewer of them.
+        int resolutions = 1;
+        while (resolutions < MaxResolutions && (std::min(width, height) >> resolutions) > 0)
+            ++resolutions;
+        parameters.numresolution = resolutions;
+
+        Output out;
+        out.bytes.reserve(static_cast<std::size_t>(width) * height * 3 / 2);
+        std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_compress(OPJ_CODEC_J2K));
+        if (!codec)
+            throw std::bad_alloc();
+        opj_set_error_handler(codec.get(), onError, &out);
+        opj_set_warning_handler(codec.get(), onNothing, nullptr);
+        opj_set_info_handler(codec.get(), onNothing, nullptr);
+        std::unique_ptr<opj_stream_t, StreamFree> stream(
+            opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+        if (!stream)
+            throw std::bad_alloc();
+        opj_stream_set_user_data(stream.get(), &out, nullptr);
+        opj_stream_set_write_function(stream.get(), writeBytes);
+        opj_stream_set_skip_function(stream.get(), skipBytes);
+        opj_stream_set_seek_function(stream.get(), seekTo);
+
+        if (!opj_setup_encoder(codec.get(), &parameters, image.get()) ||
+            !opj_start_compress(codec.get(), image.get(), stream.get()) ||
+            !opj_encode(codec.get(), stream.get()) || !opj_end_compress(codec.get(), stream.get()))
+            throw MediaError({}, "JPEG 2000 encoder: " +
+                                     (out.error.empty() ? std::string("encoding failed") : out.error));
+        return std::move(out.bytes);
+    }
+};
+
+} // namespace
+
+const ImageEncoder& j2kEncoder() {
+    static const J2kEncoder encoder;
+    return encoder;
+}
+
+} // namespace strovane

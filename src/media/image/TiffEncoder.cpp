@@ -1,0 +1,157 @@
+// TIFF: 8-bit RGB, deflate-compressed with horizontal prediction (lossless),
+// through libtiff writing into memory.
+
+#include "media/image/ImageEncoder.h"
+
+#include "media/MediaError.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace strovane {
+namespace {
+
+// zlib level: 4 compresses predicted video frames within a few percent of 6 in about half the time (bench/).
+constexpr int DeflateLevel = 4;
+constexpr std::size_t StripBytes = 256 * 1024;
+
+struct MemoryFile {
+    EncodedPicture bytes;
+    std::size_t position = 0;
+    std::string error;
+};
+
+MemoryFile& fileOf(thandle_t handle) {
+    return *static_cast<MemoryFile*>(handle);
+}
+
+tmsize_t readBytes(thandle_t handle, void* buffer, tmsize_t size) {
+    MemoryFile& f = fileOf(handle);
+    const std::size_t available = f.position < f.bytes.size() ? f.bytes.size() - f.position : 0;
+    const std::size_t n = std::min(available, static_cast<std::size_t>(size));
+    std::memcpy(buffer, f.bytes.data() + f.position, n);
+    f.position += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t writeBytes(thandle_t handle, void* buffer, tmsize_t size) {
+    MemoryFile& f = fileOf(handle);
+    try {
+        const std::size_t n = static_cast<std::size_t>(size);
+        if (f.bytes.size() < f.position + n)
+            f.bytes.resize(f.position + n);
+        std::memcpy(f.bytes.data() + f.position, buffer, n);
+        f.position += n;
+        return size;
+    } catch (...) {
+        return -1;
+    }
+}
+
+toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
+    MemoryFile& f = fileOf(handle);
+    const toff_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? f.bytes.size() : 0;
+    f.position = static_cast<std::size_t>(base + offset);
+    return f.position;
+}
+
+int closeNothing(thandle_t) {
+    return 0;
+}
+toff_t sizeOf(thandle_t handle) {
+    return fileOf(handle).bytes.size();
+}
+int mapNothing(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+// Per-file handlers keep libtiff from printing and from sharing state between threads.
+int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
+    auto* f = static_cast<MemoryFile*>(user);
+    if (f->error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        f->error = text;
+    }
+    return 1;
+}
+
+int onWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+struct OptionsFree {
+    void operator()(TIFFOpenOptions* o) const noexcept { TIFFOpenOptionsFree(o); }
+};
+struct TiffClose {
+    void operator()(TIFF* t) const noexcept { TIFFClose(t); }
+};
+
+class TiffEncoder final : public ImageEncoder {
+public:
+    EncodedPicture encode(const FrameView& frame) const override {
+        const int width = frame.width();
+        const int height = frame.height();
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+        MemoryFile file;
+        file.bytes.reserve(rowBytes * static_cast<std::size_t>(height) / 2);
+        auto failed = [&file](const char* what) {
+            return MediaError({}, std::string("TIFF encoder: ") + (file.error.empty() ? what : file.error));
+        };
+
+        std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+        if (!options)
+            throw std::bad_alloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &file);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, nullptr);
+        std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt("picture", "w", &file, readBytes, writeBytes,
+                                                                seekTo, closeNothing, sizeOf, mapNothing,
+                                                                unmapNothing, options.get()));
+        if (!tiff)
+            throw failed("cannot start the file");
+
+        const auto rowsPerStrip = static_cast<std::uint32_t>(std::max<std::size_t>(1, StripBytes / rowBytes));
+        TIFF* t = tiff.get();
+        if (!TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) ||
+            !TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height)) ||
+            !TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) || !TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) ||
+            !TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) ||
+            !TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
+            !TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) ||
+            !TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) ||
+            !TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) ||
+            !TIFFSetField(t, TIFFTAG_ZIPQUALITY, DeflateLevel) ||
+            !TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) ||
+            !TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) ||
+            !TIFFSetField(t, TIFFTAG_XRESOLUTION, 96.0) || !TIFFSetField(t, TIFFTAG_YRESOLUTION, 96.0))
+            throw failed("cannot describe the picture");
+
+        // The predictor rewrites the row it is given, so each goes through a copy.
+        std::vector<std::uint8_t> row(rowBytes);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(row.data(), frame.row(y), rowBytes);
+            if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) < 0)
+                throw failed("cannot write the pixels");
+        }
+        if (!TIFFWriteDirectory(t))
+            throw failed("cannot finish the file");
+        tiff.reset();
+        return std::move(file.bytes);
+    }
+};
+
+} // namespace
+
+const ImageEncoder& tiffEncoder() {
+    static const TiffEncoder encoder;
+    return encoder;
+}
+
+} // namespace strovane
