@@ -194,7 +194,7 @@ LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSA
     OpenKey key;
     if (const LONG rc = resolve(hKey, lpSubKey, key); rc != ERROR_SUCCESS)
         return rc;
-    if (!std::all_of(key.path.begin(), key.path.end(), validKeyName))
+    if (key.path.size() > MaxKeyDepth || !std::all_of(key.path.begin(), key.path.end(), validKeyName))
         return ERROR_INVALID_PARAMETER;
     const View view = viewOf(key.root);
     const bool exists = key.path.empty() || view.hasKey(key.path);

@@ -23,7 +23,7 @@ namespace {
 
 // A settings root is a few hundred bytes; anything this large is not one, and
 // reading it whole would only waste memory.
-constexpr off_t MaxStoreSize = 16 * 1024 * 1024;
+constexpr off_t MaxStoreSize = 1024 * 1024;
 
 class FileDescriptor {
 public:
@@ -162,7 +162,7 @@ std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& erro
     std::string why;
     std::optional<Tree> tree;
     if (read.error == EFBIG)
-        why = "larger than 16 MiB";
+        why = "larger than 1 MiB";
     else if (read.error != 0) {
         error = errorFor(read.error, ERROR_READ_FAULT);
         return std::nullopt;
@@ -274,7 +274,7 @@ LoadedTree loadStore(const StoreLocation& location) {
             return loaded;
         }
     }
-    std::string why = read.error == EFBIG ? "larger than 16 MiB" : "";
+    std::string why = read.error == EFBIG ? "larger than 1 MiB" : "";
     if (why.empty())
         parseRegistryText(read.text, &why);
     reportDamage(location.file(), why, std::nullopt);

@@ -3,6 +3,7 @@
 #include "settings/Registry.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 namespace strovane::registry {
 
@@ -227,6 +228,43 @@ std::optional<std::vector<std::string>> sectionPath(std::string_view inside) {
     }
 }
 
+// Finds keys and values by folded name in constant time, so that a large or
+// hostile file parses in time proportional to its size.
+class TreeBuilder {
+public:
+    RegistryKey& key(const std::vector<std::string>& path) {
+        RegistryKey* key = &m_tree;
+        for (const std::string& part : path) {
+            auto& children = m_children[key];
+            auto [it, isNew] = children.try_emplace(foldName(part), nullptr);
+            if (isNew) {
+                key->subkeys.push_back(RegistryKey{part, {}, {}});
+                it->second = &key->subkeys.back();
+            }
+            key = it->second;
+        }
+        return *key;
+    }
+
+    void value(RegistryKey& key, const std::string& name, RegistryValue value) {
+        auto [it, isNew] = m_values[&key].try_emplace(foldName(name), key.values.size());
+        if (isNew) {
+            value.name = name;
+            key.values.push_back(std::move(value));
+        } else {
+            key.values[it->second].type = value.type;
+            key.values[it->second].data = std::move(value.data);
+        }
+    }
+
+    Tree take() { return std::move(m_tree); }
+
+private:
+    Tree m_tree;
+    std::unordered_map<const RegistryKey*, std::unordered_map<std::string, RegistryKey*>> m_children;
+    std::unordered_map<const RegistryKey*, std::unordered_map<std::string, std::size_t>> m_values;
+};
+
 } // namespace
 
 std::string formatRegistryText(const Tree& tree) {
@@ -243,7 +281,7 @@ std::string formatRegistryText(const Tree& tree) {
 }
 
 std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot) {
-    Tree tree;
+    TreeBuilder tree;
     RegistryKey* current = nullptr;
     std::size_t lineNumber = 0;
     auto fail = [&](const std::string& why) -> std::optional<Tree> {
@@ -286,7 +324,9 @@ std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot
             auto path = sectionPath(line.substr(open + 1, close - open - 1));
             if (!path)
                 return fail("a key path has an empty name in it");
-            current = &createKey(tree, *path);
+            if (path->size() > MaxKeyDepth)
+                return fail("keys nest deeper than " + std::to_string(MaxKeyDepth) + " levels");
+            current = &tree.key(*path);
             continue;
         }
         if (first != '@' && first != '"')
@@ -311,11 +351,11 @@ std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot
         reader.skipBlanks();
         if (!reader.atEnd())
             return fail("unexpected text after the value");
-        setValue(*current, name, value->type, std::move(value->data));
+        tree.value(*current, name, std::move(*value));
     }
     if (lineNumber == 0)
         return fail("the file is empty");
-    return tree;
+    return tree.take();
 }
 
 } // namespace strovane::registry

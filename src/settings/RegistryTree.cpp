@@ -39,6 +39,13 @@ bool sameName(std::string_view a, std::string_view b) {
                       [](char x, char y) { return foldAscii(x) == foldAscii(y); });
 }
 
+std::string foldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = foldAscii(c);
+    return folded;
+}
+
 RegistryKey* findSubkey(RegistryKey& key, std::string_view name) {
     return findSubkeyIn(key, name);
 }

@@ -3,7 +3,9 @@
 // values. Siblings keep the order they were created in, because subkey
 // enumeration answers in that order.
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,12 @@ struct RegistryValue {
 struct RegistryKey {
     std::string name; // case as first written
     std::vector<RegistryValue> values;
-    std::vector<RegistryKey> subkeys;
+    std::list<RegistryKey> subkeys; // a list: keys keep their address while siblings come and go
 };
+
+// The platform's limit on how deep keys nest; it also bounds every recursion
+// over a tree, whatever a file holds.
+inline constexpr std::size_t MaxKeyDepth = 512;
 
 // A whole root; the root key itself has an empty name.
 using Tree = RegistryKey;
@@ -28,6 +34,8 @@ using Tree = RegistryKey;
 // Names are matched the way the registry matches them: without regard to case.
 // Only ASCII letters fold; other characters must match exactly.
 bool sameName(std::string_view a, std::string_view b);
+// The form in which sameName's equal names are byte-equal, for indexing.
+std::string foldName(std::string_view name);
 
 RegistryKey* findSubkey(RegistryKey& key, std::string_view name);
 const RegistryKey* findSubkey(const RegistryKey& key, std::string_view name);

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RegistryDamagedFileTest,
                                            DamagedFile{"nul_filled", std::string(8192, '\0')},
                                            DamagedFile{"garbage", "\x7f"
                                                                   "ELF\x02\x01\x01\x00 binary \xff\xfe"s},
+                                           DamagedFile{"oversized", "STROVANE REGISTRY Version 1\n" +
+                                                                        std::string(1100000, ';')},
                                            DamagedFile{"other_text", "[Software]\nformat=Jpeg\n"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.what); });
 

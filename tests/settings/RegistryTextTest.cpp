@@ -53,10 +53,28 @@ TEST(RegistryText, RoundTripKeepsEveryByte) {
         EXPECT_EQ(readKey->values[i].type, key.values[i].type);
         EXPECT_EQ(readKey->values[i].data, key.values[i].data) << key.values[i].name;
     }
-    ASSERT_EQ(back->subkeys.size(), 2u);
-    EXPECT_EQ(back->subkeys[0].subkeys[0].name, "Halvorix");
-    EXPECT_EQ(back->subkeys[0].subkeys[1].name, "Empty key");
-    EXPECT_EQ(back->subkeys[1].name, "Another root child");
+    std::vector<std::string> order;
+    for (const RegistryKey& child : back->subkeys) {
+        order.push_back(child.name);
+        for (const RegistryKey& grandchild : child.subkeys)
+            order.push_back(child.name + "\\" + grandchild.name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Software", "Software\\Halvorix", "Software\\Empty key",
+                                               "Another root child"}));
+}
+
+std::string nestedPath(std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+TEST(RegistryText, KeysNestAsDeepAsThePlatformAllows) {
+    const auto tree =
+        parseRegistryText("STROVANE REGISTRY Version 1\n[" + nestedPath(MaxKeyDepth) + "]\n@=\"deep\"\n");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(findKey(*tree, std::vector<std::string>(MaxKeyDepth, "K"))->values.at(0).data, "deep\0"s);
 }
 
 // What people write by hand: comments, blank lines, CRLF, spaces round "=".
@@ -102,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s},
                       Damaged{"no magic line", "[Software]\n\"a\"=\"b\"\n"},
                       Damaged{"value before any section", "STROVANE REGISTRY Version 1\n\"a\"=\"b\"\n"},
+                      Damaged{"nested too deep",
+                              "STROVANE REGISTRY Version 1\n[" + nestedPath(MaxKeyDepth + 1) + "]\n"},
                       Damaged{"empty key name", "STROVANE REGISTRY Version 1\n[Software\\\\x]\n"},
                       Damaged{"unknown escape", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=\"\\q\"\n"},
                       Damaged{"odd hex", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=hex(1):4\n"},
