@@ -103,11 +103,11 @@ TEST_F(CRegisterTest, AsteriskAloneIsTheDefaultValue) {
 }
 
 TEST_F(CRegisterTest, StoredSettingsMatchNamesWithoutRegardToCase) {
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
+    ::setenv("HOME", "/home/jörg", 1); // the default output folder is the user's home
     const StoredSettings fresh = LoadStoredSettings();
     EXPECT_EQ(fresh.OutFormat, "Bmp");
     EXPECT_EQ(fresh.TimeInterval, "1 minute");
-    EXPECT_FALSE(fresh.OutPath.empty());
+    EXPECT_EQ(fresh.OutPath, "/home/jörg");
     EXPECT_FALSE(std::filesystem::exists(machineFile()));
 
     SaveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""});

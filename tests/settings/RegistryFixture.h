@@ -20,12 +20,14 @@ protected:
     void SetUp() override {
         remember("STROVANE_REGISTRY_DIR", m_savedRegistryDir);
         remember("XDG_CONFIG_HOME", m_savedConfigHome);
+        remember("HOME", m_savedHome);
         ::setenv("STROVANE_REGISTRY_DIR", machineDir().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
     }
     void TearDown() override {
         restore("STROVANE_REGISTRY_DIR", m_savedRegistryDir);
         restore("XDG_CONFIG_HOME", m_savedConfigHome);
+        restore("HOME", m_savedHome);
     }
 
     std::filesystem::path machineDir() const { return m_temp / "machine"; }
@@ -60,6 +62,7 @@ private:
 
     std::optional<std::string> m_savedRegistryDir;
     std::optional<std::string> m_savedConfigHome;
+    std::optional<std::string> m_savedHome;
 };
 
 } // namespace strovane::test
