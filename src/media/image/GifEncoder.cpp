@@ -8,15 +8,20 @@
 #include <gif_lib.h>
 #include <libimagequant.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace strovane {
 namespace {
 
-// libimagequant's speed 1 (slowest) to 10; 6 keeps the quality close to the
-// slow settings on video frames at a fraction of the time (bench/).
-constexpr int QuantizerSpeed = 6;
+// libimagequant's speed, 1 (slowest) to 10. On a 1080p video frame speed 10
+// comes within 2 dB of speed 6 in a third of the time, and stays over 10 dB
+// closer to the frame than the ffmpeg tool's GIF (bench/). Most of what is
+// left is the dithered remapping, which every speed pays.
+constexpr int QuantizerSpeed = 10;
 constexpr float DitheringLevel = 1.0f;
 
 template <auto Free> struct Deleter {
@@ -55,6 +60,63 @@ struct GifCloser {
     }
 };
 
+struct Indexed {
+    std::vector<GifColorType> palette;
+    std::vector<std::uint8_t> indices;
+};
+
+// A frame of at most 256 colours (a cartoon, a screen recording) keeps them
+// all exactly; the quantizer would round some of them. A natural frame gives
+// up after its first few hundred pixels.
+bool indexExactly(const FrameView& frame, Indexed& picture) {
+    std::unordered_map<std::uint32_t, std::uint8_t> known;
+    picture.indices.resize(static_cast<std::size_t>(frame.width()) *
+                           static_cast<std::size_t>(frame.height()));
+    std::uint8_t* index = picture.indices.data();
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::uint8_t* rgb = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x, rgb += 3) {
+            const std::uint32_t key = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+            auto found = known.find(key);
+            if (found == known.end()) {
+                if (known.size() == 256)
+                    return false;
+                found = known.emplace(key, static_cast<std::uint8_t>(known.size())).first;
+                picture.palette.push_back(GifColorType{rgb[0], rgb[1], rgb[2]});
+            }
+            *index++ = found->second;
+        }
+    }
+    return true;
+}
+
+void quantize(const FrameView& frame, Indexed& picture) {
+    Attr attr(liq_attr_create());
+    if (!attr)
+        throw std::bad_alloc();
+    liq_set_speed(attr.get(), QuantizerSpeed);
+    FrameView view = frame;
+    Image image(liq_image_create_custom(attr.get(), rgbaRow, &view, frame.width(), frame.height(), 0));
+    if (!image)
+        throw std::bad_alloc();
+    liq_result* quantized = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK)
+        throw MediaError({}, "GIF encoder: cannot make a palette for the picture");
+    Result result(quantized);
+    liq_set_dithering_level(result.get(), DitheringLevel);
+    picture.indices.resize(static_cast<std::size_t>(frame.width()) *
+                           static_cast<std::size_t>(frame.height()));
+    if (liq_write_remapped_image(result.get(), image.get(), picture.indices.data(), picture.indices.size()) !=
+        LIQ_OK)
+        throw MediaError({}, "GIF encoder: cannot map the picture to its palette");
+    // Remapping refines the palette, so it is read only now.
+    const liq_palette* palette = liq_get_palette(result.get());
+    picture.palette.clear();
+    for (unsigned i = 0; i < palette->count && i < 256; ++i)
+        picture.palette.push_back(
+            GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+}
+
 class GifEncoder final : public ImageEncoder {
 public:
     EncodedPicture encode(const FrameView& frame) const override {
@@ -63,35 +125,19 @@ public:
         if (width > 0xFFFF || height > 0xFFFF)
             throw MediaError({}, "the picture is too large for GIF (at most 65535 pixels a side)");
 
-        Attr attr(liq_attr_create());
-        if (!attr)
-            throw std::bad_alloc();
-        liq_set_speed(attr.get(), QuantizerSpeed);
-        FrameView view = frame;
-        Image image(liq_image_create_custom(attr.get(), rgbaRow, &view, width, height, 0));
-        if (!image)
-            throw std::bad_alloc();
-        liq_result* quantized = nullptr;
-        if (liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK)
-            throw MediaError({}, "GIF encoder: cannot make a palette for the picture");
-        Result result(quantized);
-        liq_set_dithering_level(result.get(), DitheringLevel);
-        std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK)
-            throw MediaError({}, "GIF encoder: cannot map the picture to its palette");
-
-        // Remapping refines the palette, so it is read only now. GIF wants a
-        // power-of-two table; the unused entries stay black.
-        const liq_palette* palette = liq_get_palette(result.get());
+        Indexed picture;
+        if (!indexExactly(frame, picture))
+            quantize(frame, picture);
+        // GIF wants a power-of-two table; the unused entries stay black.
         GifColorType colours[256] = {};
-        for (unsigned i = 0; i < palette->count && i < 256; ++i)
-            colours[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+        std::copy(picture.palette.begin(), picture.palette.end(), colours);
         int bits = 1;
-        while ((1u << bits) < palette->count)
+        while ((std::size_t{1} << bits) < picture.palette.size())
             ++bits;
         ColourMap map(GifMakeMapObject(1 << bits, colours));
         if (!map)
             throw std::bad_alloc();
+        std::vector<std::uint8_t>& indices = picture.indices;
 
         EncodedPicture out;
         out.reserve(indices.size() / 2);

@@ -15,7 +15,7 @@ namespace {
 // Measured on 1080p video frames against the ffmpeg tool's PNGs (bench/):
 // adaptive row filters with a fast zlib level give smaller files in less
 // time than its unfiltered level-6 output.
-constexpr int CompressionLevel = 3;
+constexpr int CompressionLevel = 2;
 constexpr int RowFilters = PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH;
 
 struct PngFailure {

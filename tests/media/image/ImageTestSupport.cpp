@@ -41,7 +41,7 @@ FrameBits noiseFrame(int width, int height, std::uint32_t seed) {
     return bits;
 }
 
-FrameBits naturalFrame() {
+std::filesystem::path naturalFramePath() {
     // Smooth gradients, fine fractal detail and a little sensor-like noise,
     // as in a frame of real video, in the video component's RGB layout.
     const std::filesystem::path cache =
@@ -60,7 +60,11 @@ FrameBits naturalFrame() {
             throw std::runtime_error("ffmpeg could not make the natural frame: " + made.output);
         std::filesystem::rename(partial, cache);
     }
-    const Picture picture = parsePpm(readFile(cache));
+    return cache;
+}
+
+FrameBits naturalFrame() {
+    const Picture picture = parsePpm(readFile(naturalFramePath()));
     FrameBits bits = FrameBits::allocate(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(bits.mutableRow(y), &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3],

@@ -17,6 +17,8 @@ FrameBits patternFrame(int width, int height);
 FrameBits noiseFrame(int width, int height, std::uint32_t seed = 1);
 // A natural-looking 1920x1080 frame made by the ffmpeg tool (cached in the build tree).
 FrameBits naturalFrame();
+// The same frame as a binary PPM file, for the ffmpeg tool to read.
+std::filesystem::path naturalFramePath();
 
 struct Picture {
     int width = 0;

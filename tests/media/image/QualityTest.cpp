@@ -1,0 +1,68 @@
+// The lossy formats on a natural-looking 1080p frame: how close to the frame
+// they stay, measured after an independent reader (ImageMagick) decoded them.
+
+#include "media/image/ImageFormats.h"
+
+#include "ImageTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace strovane;
+using namespace strovane::test;
+
+namespace {
+
+void save(const char* formatName, const FrameBits& frame, const std::filesystem::path& path) {
+    ImageFile writer;
+    (writer.*findImageFormat(formatName)->save)(frame, path.string());
+}
+
+} // namespace
+
+TEST(Quality, JpegIsBaselineJfifAtLeast38dB) {
+    TempDir dir;
+    const FrameBits frame = naturalFrame();
+    save("jpeg", frame, dir / "f.jpeg");
+    const std::string bytes = readFile(dir / "f.jpeg");
+    EXPECT_EQ(bytes.substr(0, 4), "\xff\xd8\xff\xe0");
+    EXPECT_EQ(bytes.substr(6, 5), std::string("JFIF\0", 5));
+    EXPECT_NE(bytes.find("\xff\xc0"), std::string::npos) << "no baseline frame header";
+    EXPECT_EQ(bytes.find("\xff\xc2"), std::string::npos) << "progressive";
+    const double db = psnr(readWithImageMagick(dir / "f.jpeg", "jpeg"), toPicture(frame));
+    RecordProperty("psnr_db", std::to_string(db));
+    EXPECT_GE(db, 38.0);
+}
+
+TEST(Quality, GifIsNoFurtherFromTheFrameThanTheFfmpegToolsGif) {
+    TempDir dir;
+    const FrameBits frame = naturalFrame();
+    save("gif", frame, dir / "ours.gif");
+    const std::filesystem::path ppm = naturalFramePath();
+    const CommandResult made = runCommand("ffmpeg -nostdin -v error -y -i " + shellQuote(ppm.string()) + " " +
+                                          shellQuote((dir / "ffmpeg.gif").string()) + " 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Picture expected = toPicture(frame);
+    const double ours = psnr(readWithImageMagick(dir / "ours.gif", "gif"), expected);
+    const double theirs = psnr(readWithImageMagick(dir / "ffmpeg.gif", "gif"), expected);
+    std::printf("GIF PSNR: ours %.2f dB, ffmpeg tool %.2f dB\n", ours, theirs);
+    EXPECT_GE(ours, theirs - 1.0);
+}
+
+TEST(Quality, GifKeepsTheExactColoursOfAFewColourFrame) {
+    // With fewer than 256 colours the palette can hold them all and
+    // dithering has nothing to spread: the frame must come back exactly.
+    TempDir dir;
+    FrameBits bits = FrameBits::allocate(61, 37);
+    for (int y = 0; y < 37; ++y) {
+        std::uint8_t* row = bits.mutableRow(y);
+        for (int x = 0; x < 61; ++x) {
+            const int colour = (x / 8 + y / 8) % 5;
+            row[3 * x] = static_cast<std::uint8_t>(colour * 60);
+            row[3 * x + 1] = static_cast<std::uint8_t>(255 - colour * 50);
+            row[3 * x + 2] = static_cast<std::uint8_t>(colour * 17 + 3);
+        }
+    }
+    save("gif", bits, dir / "few.gif");
+    EXPECT_TRUE(readWithImageMagick(dir / "few.gif", "gif").rgb == toPicture(bits).rgb);
+}
