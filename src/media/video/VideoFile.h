@@ -39,21 +39,21 @@ public:
 
     bool HasVideo() const;
     bool HasAudio() const;
-    int FrameWidth() const;  // upright size
+    int FrameWidth() const; // upright size
     int FrameHeight() const;
-    int FrameCount();        // exact; computed once, on first use
+    int FrameCount();          // exact; computed once, on first use
     int VideoDuration() const; // ms
     int CurrentTime() const;   // ms of the frame last yielded
     int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)
     double FrameRate() const;
-    int VideoBitrate() const;  // bit/s
+    int VideoBitrate() const; // bit/s
     std::string VideoCodecName() const;
 
     int AudioFormatTag() const; // WAVE format tag, 0 when none exists
     int AudioChannels() const;
-    int AudioFrequency() const;  // Hz
-    int AudioBitrate() const;    // kbps
-    int AudioDuration() const;   // ms
+    int AudioFrequency() const; // Hz
+    int AudioBitrate() const;   // kbps
+    int AudioDuration() const;  // ms
     int AudioSamplesCount() const;
     std::string AudioCodecName() const;
 

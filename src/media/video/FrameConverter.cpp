@@ -1,0 +1,127 @@
+#include "media/video/FrameConverter.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstring>
+#include <stdexcept>
+
+namespace strovane::ff {
+namespace {
+
+// Bicubic is never used for scaling here (sizes stay), but the flags choose
+// the exact paths: full chroma interpolation on input and output and accurate
+// rounding, so colours match a reference decode to a level or two.
+constexpr int SwsFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+
+bool isYuv(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    return d != nullptr && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) &&
+           d->nb_components >= 3;
+}
+
+// The full-range ("J") variants of the planar formats; swscale treats them
+// as their limited twins unless told the range.
+AVPixelFormat withoutJpegAlias(AVPixelFormat format) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
+    }
+}
+
+} // namespace
+
+int swsColorspaceFor(const AVFrame& frame) noexcept {
+    switch (frame.colorspace) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool isFullRange(const AVFrame& frame) noexcept {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    return frame.color_range == AVCOL_RANGE_JPEG || withoutJpegAlias(format) != format;
+}
+
+void FrameConverter::prepare(const AVFrame& frame) {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    SwsContext* previous = m_sws.release(); // sws_getCachedContext frees or reuses it
+    m_sws.reset(sws_getCachedContext(previous, frame.width, frame.height, withoutJpegAlias(format),
+                                     frame.width, frame.height, AV_PIX_FMT_RGB24, SwsFlags, nullptr, nullptr,
+                                     nullptr));
+    if (!m_sws)
+        throw std::runtime_error(std::string("cannot convert pictures of pixel format ") +
+                                 (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown"));
+    const int colorspace = swsColorspaceFor(frame);
+    const int fullRange = isFullRange(frame) ? 1 : 0;
+    if (m_sws.get() != previous || colorspace != m_colorspace || fullRange != m_fullRange) {
+        if (isYuv(format)) {
+            const int* coefficients = sws_getCoefficients(colorspace);
+            sws_setColorspaceDetails(m_sws.get(), coefficients, fullRange, coefficients, 1, 0, 1 << 16,
+                                     1 << 16);
+        }
+        m_colorspace = colorspace;
+        m_fullRange = fullRange;
+    }
+}
+
+FrameBits FrameConverter::convert(const AVFrame& frame) {
+    prepare(frame);
+    const int w = frame.width, h = frame.height;
+    FrameBits bits = FrameBits::allocate(m_orientation.uprightWidth(w, h), m_orientation.uprightHeight(w, h));
+    const int outStride = static_cast<int>(bits.view().stride());
+
+    if (m_orientation.identity()) {
+        std::uint8_t* dst[4] = {bits.mutableRow(0), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {outStride, 0, 0, 0};
+        sws_scale(m_sws.get(), frame.data, frame.linesize, 0, h, dst, dstStride);
+        return bits;
+    }
+
+    // Turned pictures go through a stored-orientation buffer first.
+    const int storedStride = (w * 3 + 31) / 32 * 32;
+    m_stored.resize(static_cast<std::size_t>(storedStride) * static_cast<std::size_t>(h) + 32);
+    std::uint8_t* dst[4] = {m_stored.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {storedStride, 0, 0, 0};
+    sws_scale(m_sws.get(), frame.data, frame.linesize, 0, h, dst, dstStride);
+
+    const int outW = bits.view().width(), outH = bits.view().height();
+    for (int y = 0; y < outH; ++y) {
+        std::uint8_t* out = bits.mutableRow(y);
+        const int yy = m_orientation.flipY ? outH - 1 - y : y;
+        for (int x = 0; x < outW; ++x) {
+            const int xx = m_orientation.flipX ? outW - 1 - x : x;
+            // (xx, yy) in the unflipped upright picture; transposed, that is stored (yy, xx)
+            const int sx = m_orientation.transpose ? yy : xx;
+            const int sy = m_orientation.transpose ? xx : yy;
+            std::memcpy(out + 3 * x, m_stored.data() + static_cast<std::size_t>(sy) * storedStride + 3 * sx,
+                        3);
+        }
+    }
+    return bits;
+}
+
+} // namespace strovane::ff

@@ -1,0 +1,37 @@
+#pragma once
+// The colour-conversion half of the frame pipeline: one decoded picture in
+// any pixel format becomes an upright RGB FrameBits, with the colour matrix
+// and range the stream was made with.
+
+#include "media/FrameBits.h"
+#include "media/video/FfmpegPtr.h"
+#include "media/video/Orientation.h"
+
+#include <vector>
+
+namespace strovane::ff {
+
+class FrameConverter {
+public:
+    explicit FrameConverter(Orientation orientation = {}) : m_orientation(orientation) {}
+
+    // Each frame is converted at its own size, so a stream may change size.
+    // Throws std::runtime_error when the picture cannot be converted.
+    FrameBits convert(const AVFrame& frame);
+
+private:
+    void prepare(const AVFrame& frame);
+
+    Orientation m_orientation;
+    SwsPtr m_sws;
+    int m_colorspace = -1;
+    int m_fullRange = -1;
+    std::vector<std::uint8_t> m_stored; // the picture as stored, before turning
+};
+
+// The libswscale matrix for a frame: its own tag, or the usual one for its size
+// when untagged (BT.709 from 720 lines up, BT.601 below).
+int swsColorspaceFor(const AVFrame& frame) noexcept;
+bool isFullRange(const AVFrame& frame) noexcept;
+
+} // namespace strovane::ff

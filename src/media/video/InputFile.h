@@ -1,0 +1,59 @@
+#pragma once
+// A video file opened for demuxing with the settings that keep FFmpeg to that
+// one local file: only the "file" protocol, no demuxer that follows references
+// to other files, a deadline on every blocking call, and size limits for the
+// decoders that stream probing runs.
+
+#include "media/video/FfmpegPtr.h"
+
+#include <chrono>
+#include <string>
+
+namespace strovane::ff {
+
+// Larger pictures are refused by every decoder we open: they would need
+// gigabytes per frame and only come from damaged or hostile files.
+constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+
+class InputFile {
+public:
+    // Opens path and reads its stream information. Throws MediaError.
+    explicit InputFile(std::string path);
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    AVFormatContext* context() const noexcept { return m_format.get(); }
+    const std::string& path() const noexcept { return m_path; }
+
+    // The stream the frames come from (-1: none) and the first audio stream.
+    int videoStream() const noexcept { return m_video; }
+    int audioStream() const noexcept { return m_audio; }
+
+    // Gives the next blocking call(s) this long before they are interrupted.
+    void arm(std::chrono::milliseconds budget) noexcept {
+        m_deadline = std::chrono::steady_clock::now() + budget;
+    }
+    bool expired() const noexcept { return std::chrono::steady_clock::now() > m_deadline; }
+
+    // Reads the next packet of the streams not discarded. Returns false at the
+    // end of the file (or where a damaged file can be read no further, see
+    // readError()); throws MediaError when the deadline passed.
+    bool read(AVPacket* packet);
+    const std::string& readError() const noexcept { return m_readError; }
+
+private:
+    static int interrupted(void* self) noexcept;
+    void open();
+    void chooseStreams();
+
+    std::string m_path;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::string m_readError;
+    int m_video = -1;
+    int m_audio = -1;
+    // Declared before m_format: the format context must go first, it reads through it.
+    IoContextPtr m_io;
+    FormatContextPtr m_format;
+};
+
+} // namespace strovane::ff

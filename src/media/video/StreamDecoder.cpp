@@ -1,0 +1,96 @@
+#include "media/video/StreamDecoder.h"
+
+#include "media/video/FfmpegError.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace strovane::ff {
+
+StreamDecoder::StreamDecoder(InputFile& input, int stream)
+    : m_input(input), m_stream(stream), m_packet(makePacket()), m_frame(makeFrame()) {
+    const AVStream* st = input.context()->streams[stream];
+    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    if (decoder == nullptr)
+        fail(input.path(), "no decoder for the video codec");
+    m_codec.reset(avcodec_alloc_context3(decoder));
+    if (!m_codec)
+        fail(input.path(), "out of memory");
+    checkRc(avcodec_parameters_to_context(m_codec.get(), st->codecpar), input.path(),
+            "cannot set up the decoder");
+    if ((m_codec->width != 0 || m_codec->height != 0) &&
+        av_image_check_size(static_cast<unsigned>(m_codec->width), static_cast<unsigned>(m_codec->height), 0,
+                            nullptr) < 0)
+        fail(input.path(), "the picture size is not acceptable");
+    m_codec->pkt_timebase = st->time_base;
+    m_codec->max_pixels = MaxPixels;
+    // Throughput first: frame threads on every core. Frames still come out in
+    // order; only the first one arrives a little later.
+    m_codec->thread_count = 0;
+    m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    checkRc(avcodec_open2(m_codec.get(), decoder, nullptr), input.path(), "cannot open the video decoder");
+}
+
+void StreamDecoder::flush() {
+    avcodec_flush_buffers(m_codec.get());
+    m_inputDone = false;
+    m_drained = false;
+}
+
+// Sends the next packet of our stream, or the end-of-stream signal.
+bool StreamDecoder::feed() {
+    if (m_inputDone)
+        return false;
+    while (m_input.read(m_packet.get())) {
+        if (m_packet->stream_index != m_stream) {
+            av_packet_unref(m_packet.get());
+            continue;
+        }
+        const int rc = avcodec_send_packet(m_codec.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (rc == AVERROR(ENOMEM))
+            fail(m_input.path(), "out of memory while decoding");
+        if (rc < 0)
+            ++m_decodeErrors; // a damaged packet: skip it, as players do
+        return true;
+    }
+    m_inputDone = true;
+    avcodec_send_packet(m_codec.get(), nullptr);
+    return true;
+}
+
+AVFrame* StreamDecoder::nextDecodedFrame() {
+    if (m_drained)
+        return nullptr;
+    m_input.arm(std::chrono::seconds(10));
+    av_frame_unref(m_frame.get());
+    for (;;) {
+        const int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
+        if (rc == 0) {
+            if (av_image_check_size(static_cast<unsigned>(m_frame->width),
+                                    static_cast<unsigned>(m_frame->height), 0, nullptr) < 0) {
+                ++m_decodeErrors;
+                av_frame_unref(m_frame.get());
+                continue;
+            }
+            return m_frame.get();
+        }
+        if (rc == AVERROR_EOF) {
+            m_drained = true;
+            return nullptr;
+        }
+        if (rc == AVERROR(ENOMEM))
+            fail(m_input.path(), "out of memory while decoding");
+        if (rc != AVERROR(EAGAIN))
+            ++m_decodeErrors;
+        if (m_input.expired())
+            fail(m_input.path(), "timed out while decoding");
+        if (!feed()) {
+            m_drained = true;
+            return nullptr;
+        }
+    }
+}
+
+} // namespace strovane::ff

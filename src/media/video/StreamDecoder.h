@@ -1,0 +1,42 @@
+#pragma once
+// Decodes the video stream of an InputFile into frames in presentation order.
+// This is the decode half of the frame pipeline; colour conversion is a
+// separate step (FrameConverter) so the two can run apart.
+
+#include "media/video/FfmpegPtr.h"
+#include "media/video/InputFile.h"
+
+#include <cstdint>
+
+namespace strovane::ff {
+
+class StreamDecoder {
+public:
+    StreamDecoder(InputFile& input, int stream);
+
+    // The next decoded frame, or nullptr after the last one. The frame stays
+    // valid until the next call; take it with av_frame_move_ref to keep it.
+    // Packets that fail to decode are skipped (see decodeErrors()).
+    AVFrame* nextDecodedFrame();
+
+    // Forgets everything buffered; call after seeking the input.
+    void flush();
+
+    bool finished() const noexcept { return m_drained; }
+    int decodeErrors() const noexcept { return m_decodeErrors; }
+    const AVCodecContext* codec() const noexcept { return m_codec.get(); }
+
+private:
+    bool feed();
+
+    InputFile& m_input;
+    int m_stream;
+    CodecContextPtr m_codec;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    bool m_inputDone = false;
+    bool m_drained = false;
+    int m_decodeErrors = 0;
+};
+
+} // namespace strovane::ff

@@ -1,0 +1,277 @@
+#include "support/Fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#ifndef STROVANE_FIXTURE_DIR
+#error "STROVANE_FIXTURE_DIR must name the folder fixtures are kept in"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+namespace {
+
+constexpr FixtureInfo Infos[] = {
+    {Fixture::H264Mp4, "h264-mp4", 64, 48, 60, 25, true, true},
+    {Fixture::Mpeg2Ps, "mpeg2-ps", 64, 48, 40, 25, false, true},
+    {Fixture::MjpegAvi, "mjpeg-avi", 64, 48, 30, 25, false, true},
+    {Fixture::Wmv2Asf, "wmv2-asf", 128, 96, 30, 25, false, true},
+    {Fixture::Mpeg4Mov, "mpeg4-mov", 64, 48, 30, 25, false, true},
+    {Fixture::Vp9Webm, "vp9-webm", 64, 48, 30, 25, false, true},
+    {Fixture::TenBit, "h264-10bit-mkv", 64, 48, 30, 25, false, true},
+    {Fixture::OddSize, "ffv1-odd-mkv", 65, 49, 20, 25, false, true},
+    {Fixture::Rotated, "rotated-mp4", 48, 64, 20, 25, false, true},
+    {Fixture::SizeChange, "size-change-h264", 64, 48, 20, 25, false, true},
+    {Fixture::AudioOnly, "audio-wav", 0, 0, 0, 0, true, false},
+    {Fixture::Bars709Tagged, "bars-709-tagged", 1280, 720, 1, 25, false, false},
+    {Fixture::Bars709Untagged, "bars-709-untagged", 1280, 720, 1, 25, false, false},
+    {Fixture::Bars601Untagged, "bars-601-untagged", 640, 480, 1, 25, false, false},
+    {Fixture::BarsFullRange, "bars-601-full", 640, 480, 1, 25, false, false},
+};
+
+constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {16, 16, 16}};
+
+const char* const Quiet = "-nostdin -hide_banner -loglevel error -y ";
+
+std::string quote(const fs::path& p) {
+    std::string out = "'";
+    for (char c : p.string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Frames numbered from first, as eight bars: lowest bit on the left.
+std::string numberedSource(int width, int height, int frames, int first = 1, const char* format = "yuv420p") {
+    std::ostringstream s;
+    s << "-f lavfi -i \"color=c=black:s=" << width << 'x' << height << ":r=25,format=" << format
+      << ",geq=lum='if(mod(floor((N+" << first
+      << ")/pow(2\\,floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128\" -frames:v " << frames << ' ';
+    return s.str();
+}
+
+void writeBarsRgb(const fs::path& to, int width, int height) {
+    std::ofstream out(to, std::ios::binary);
+    std::vector<char> row(static_cast<std::size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const Rgb c = Bars[x * BarCount / width];
+        row[3 * x] = static_cast<char>(c.r);
+        row[3 * x + 1] = static_cast<char>(c.g);
+        row[3 * x + 2] = static_cast<char>(c.b);
+    }
+    for (int y = 0; y < height; ++y)
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
+}
+
+// The track header's matrix of the first track of an MP4 file, set to a turn
+// of 90 degrees clockwise (the ffmpeg tool of Debian 12 cannot write one).
+void setQuarterTurn(const fs::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto at = bytes.find("tkhd");
+    if (at == std::string::npos)
+        throw std::runtime_error("no track header in " + file.string());
+    // type(4) version+flags(4) times, id, reserved, duration(20) reserved(8) layer..volume(8)
+    const std::size_t matrix = at + 4 + 4 + 20 + 8 + 8;
+    const std::uint32_t values[9] = {0, 0x00010000, 0, 0xFFFF0000u, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[matrix + 4 * i + b] = static_cast<char>((values[i] >> (24 - 8 * b)) & 0xff);
+    f.seekp(0);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void make(Fixture kind, const fs::path& out) {
+    const std::string o = quote(out);
+    const std::string q = Quiet;
+    bool ok = true;
+    switch (kind) {
+    case Fixture::H264Mp4:
+        // The video input last: its -frames:v must not land on another input.
+        ok = runFfmpeg(
+            "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2.4 " + numberedSource(64, 48, 60) +
+            "-ac 2 -c:a aac -b:a 64k -c:v libx264 -preset veryfast -bf 3 -g 250 -pix_fmt yuv420p -f mp4 " +
+            o);
+        break;
+    case Fixture::Mpeg2Ps:
+        ok = runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -f vob " + o);
+        break;
+    case Fixture::MjpegAvi:
+        ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " + o);
+        break;
+    case Fixture::Wmv2Asf:
+        ok = runFfmpeg(numberedSource(128, 96, 30) + "-c:v wmv2 -qmin 1 -q:v 1 -f asf " + o);
+        break;
+    case Fixture::Mpeg4Mov:
+        ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mpeg4 -bf 2 -q:v 3 -f mov " + o);
+        break;
+    case Fixture::Vp9Webm:
+        ok = runFfmpeg(numberedSource(64, 48, 30) +
+                       "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 300k -f webm " + o);
+        break;
+    case Fixture::TenBit:
+        ok = runFfmpeg(numberedSource(64, 48, 30) +
+                       "-pix_fmt yuv420p10le -c:v libx264 -preset veryfast -f matroska " + o);
+        break;
+    case Fixture::OddSize:
+        ok = runFfmpeg(numberedSource(65, 49, 20, 1, "yuv444p") + "-c:v ffv1 -f matroska " + o);
+        break;
+    case Fixture::Rotated:
+        ok = runFfmpeg(numberedSource(64, 48, 20) + "-c:v libx264 -preset veryfast -bf 0 -f mp4 " + o);
+        if (ok)
+            setQuarterTurn(out);
+        break;
+    case Fixture::SizeChange: {
+        const fs::path a = out.string() + ".a.h264", b = out.string() + ".b.h264";
+        ok = runFfmpeg(numberedSource(64, 48, 10) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
+                       quote(a)) &&
+             runFfmpeg(numberedSource(96, 64, 10, 11) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
+                       quote(b));
+        if (ok) {
+            std::ofstream joined(out, std::ios::binary);
+            joined << std::ifstream(a, std::ios::binary).rdbuf()
+                   << std::ifstream(b, std::ios::binary).rdbuf();
+        }
+        fs::remove(a);
+        fs::remove(b);
+        break;
+    }
+    case Fixture::AudioOnly:
+        ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
+                       o);
+        break;
+    case Fixture::Bars709Tagged:
+    case Fixture::Bars709Untagged:
+    case Fixture::Bars601Untagged:
+    case Fixture::BarsFullRange: {
+        const FixtureInfo& info = fixtureInfo(kind);
+        const fs::path raw = out.string() + ".rgb";
+        writeBarsRgb(raw, info.width, info.height);
+        std::ostringstream args;
+        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i " << quote(raw)
+             << ' ';
+        if (kind == Fixture::Bars709Tagged)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+        else if (kind == Fixture::Bars709Untagged)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
+        else if (kind == Fixture::Bars601Untagged)
+            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
+        else
+            args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f avi ";
+        ok = runFfmpeg(args.str() + o);
+        fs::remove(raw);
+        break;
+    }
+    }
+    if (!ok)
+        throw std::runtime_error(std::string("the ffmpeg tool could not make the fixture ") +
+                                 fixtureInfo(kind).name);
+}
+
+} // namespace
+
+bool runFfmpeg(const std::string& arguments) {
+    const std::string command = std::string("ffmpeg ") + Quiet + arguments;
+    return std::system(command.c_str()) == 0;
+}
+
+const FixtureInfo& fixtureInfo(Fixture kind) {
+    for (const auto& info : Infos)
+        if (info.kind == kind)
+            return info;
+    throw std::invalid_argument("unknown fixture");
+}
+
+fs::path fixtureVideo(Fixture kind) {
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    const fs::path dir = STROVANE_FIXTURE_DIR;
+    fs::create_directories(dir);
+    const fs::path path = dir / fixtureInfo(kind).name;
+    if (fs::exists(path))
+        return path;
+    // Another test process may be making the same file: each makes its own
+    // and the renames replace one complete file with another.
+    const fs::path temporary =
+        dir / (std::string(".") + fixtureInfo(kind).name + "." + std::to_string(::getpid()));
+    make(kind, temporary);
+    fs::rename(temporary, path);
+    return path;
+}
+
+std::vector<Fixture> numberedFixtures() {
+    std::vector<Fixture> out;
+    for (const auto& info : Infos)
+        if (info.numbered)
+            out.push_back(info.kind);
+    return out;
+}
+
+namespace {
+
+// Reads the eight bars across the picture (or down it, for a picture turned
+// a quarter clockwise, where the left bar has become the top one).
+int readBars(const FrameView& frame, bool down) {
+    const int along = down ? frame.height() : frame.width();
+    const int across = down ? frame.width() : frame.height();
+    int number = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const int at = (2 * bit + 1) * along / 16;
+        int sum = 0;
+        for (int i = across / 4; i < across * 3 / 4; ++i)
+            sum += down ? frame.row(at)[3 * i] : frame.row(i)[3 * at];
+        const int mean = sum / (across * 3 / 4 - across / 4);
+        if (mean > 100 && mean < 150)
+            return -1; // neither black nor white: no bar here
+        if (mean >= 150)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+} // namespace
+
+int shownFrameNumber(const FrameView& frame) {
+    if (frame.empty())
+        return -1;
+    // Frame numbers start at 1: a reading of 0 is the wrong direction.
+    const int across = readBars(frame, false);
+    return across > 0 ? across : readBars(frame, true);
+}
+
+Rgb barColour(int bar) {
+    return Bars[bar];
+}
+int barCentre(int bar, int width) {
+    return (2 * bar + 1) * width / (2 * BarCount);
+}
+
+std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, int width, int height) {
+    const std::string command =
+        std::string("ffmpeg ") + Quiet + "-i " + quote(video) + " -f rawvideo -pix_fmt rgb24 -";
+    std::vector<std::vector<std::uint8_t>> frames;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return frames;
+    const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+    for (;;) {
+        std::vector<std::uint8_t> frame(size);
+        if (std::fread(frame.data(), 1, size, pipe) != size)
+            break;
+        frames.push_back(std::move(frame));
+    }
+    if (::pclose(pipe) != 0)
+        frames.clear();
+    return frames;
+}
+
+} // namespace strovane::test

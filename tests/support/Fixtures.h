@@ -1,0 +1,85 @@
+#pragma once
+// Fixture videos for the tests, made by the ffmpeg tool on first use and kept
+// in the build tree (STROVANE_FIXTURE_DIR) for later runs. Any test target
+// that links strovane_testsupport can use them:
+//
+//   auto path = strovane::test::fixtureVideo(strovane::test::Fixture::H264Mp4);
+//   const auto& info = strovane::test::fixtureInfo(Fixture::H264Mp4);  // size, frames, rate
+//
+// Numbered fixtures draw the number of each frame (counting from 1) as eight
+// black/white vertical bars, lowest bit on the left, so a test can tell which
+// frame it got despite lossy codecs: shownFrameNumber(view). Frame sizes are
+// tiny and frame counts small, so making all of them takes a few seconds.
+// Colour-bar fixtures hold 8 bars of known RGB colours (barColour()).
+//
+// Making a fixture is safe when several test processes ask at once: each
+// writes a temporary file and renames it into place.
+
+#include "media/FrameBits.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace strovane::test {
+
+enum class Fixture {
+    H264Mp4,         // H.264 in MP4, B-frames, one keyframe for all 60 frames, AAC stereo 48 kHz
+    Mpeg2Ps,         // MPEG-2 in an MPEG program stream, B-frames
+    MjpegAvi,        // Motion JPEG in AVI, full range
+    Wmv2Asf,         // WMV2 in ASF, 128x96 (smaller pictures smear the bars)
+    Mpeg4Mov,        // MPEG-4 part 2 in QuickTime, B-frames
+    Vp9Webm,         // VP9 in WebM (the container stores no frame count)
+    TenBit,          // H.264 High 10 in Matroska
+    OddSize,         // FFV1 65x49 in Matroska
+    Rotated,         // H.264 in MP4 stored 64x48, to be shown turned 90 degrees clockwise (48x64)
+    SizeChange,      // raw H.264: 10 frames of 64x48, then 10 of 96x64
+    AudioOnly,       // PCM WAV, mono 44.1 kHz, 1 s
+    Bars709Tagged,   // 1280x720, BT.709, limited range, tagged
+    Bars709Untagged, // 1280x720, BT.709 matrix, no colour tags
+    Bars601Untagged, // 640x480, BT.601 matrix, no colour tags
+    BarsFullRange,   // 640x480 Motion JPEG, BT.601 full range
+};
+
+struct FixtureInfo {
+    Fixture kind;
+    const char* name;
+    int width; // upright size of the first frame
+    int height;
+    int frames;
+    double fps;
+    bool hasAudio;
+    bool numbered; // frames show their number
+};
+
+const FixtureInfo& fixtureInfo(Fixture kind);
+std::filesystem::path fixtureVideo(Fixture kind);
+
+// All fixtures whose frames show their number (every video fixture but the bars).
+std::vector<Fixture> numberedFixtures();
+
+// The number drawn into a numbered fixture's frame, or -1 when the picture
+// shows no such pattern.
+int shownFrameNumber(const FrameView& frame);
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr int BarCount = 8;
+Rgb barColour(int bar);
+// The x of the middle of a bar in a picture of the given width.
+int barCentre(int bar, int width);
+
+// An independent decode by the ffmpeg tool: every frame as RGB24 rows
+// (width * 3 bytes each, no padding), upright. Empty on failure.
+std::vector<std::vector<std::uint8_t>> referenceFrames(const std::filesystem::path& video, int width,
+                                                       int height);
+
+// Runs the ffmpeg tool with these arguments (quoted by the caller where
+// needed); true on success.
+bool runFfmpeg(const std::string& arguments);
+
+} // namespace strovane::test
