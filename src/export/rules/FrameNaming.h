@@ -1,0 +1,32 @@
+#pragma once
+// Where frame pictures go and what they are called. Plain functions of their
+// inputs (the folder text and the video path as they stand at the moment of
+// the write), shared by the desktop program's exports and strovane-cli.
+
+#include <string>
+#include <string_view>
+
+namespace strovane::naming {
+
+// The last path component without its last extension: "/v/holiday.avi" gives
+// "holiday", "/v/my.clip.mpeg" gives "my.clip", "/v/clip" gives "clip".
+std::string baseName(std::string_view path);
+
+// folder text + "/" + base name of the video. The folder text is used as it
+// stands, also when it is the root folder "/" (giving "//holiday").
+std::string outputSubfolder(std::string_view folderText, std::string_view videoPath);
+
+// Which routine builds the name: extraction uses the folder text unchanged;
+// play-and-save puts "" in place of a folder text that is exactly "/".
+enum class RootFolder { AsTyped, TrimmedForPlayAndSave };
+
+// subfolder + "/Frame" + frame number (plain decimal) + extension (with its dot).
+std::string frameFileName(std::string_view folderText, std::string_view videoPath, int frame,
+                          std::string_view extension, RootFolder root = RootFolder::AsTyped);
+
+// The save dialog's proposal: the video path less its last four characters,
+// then " Frame" and the frame number ("/v/holiday.avi", 37 gives
+// "/v/holiday Frame37"; "/v/clip.mpeg" gives "/v/clip. Frame37").
+std::string proposedSaveName(std::string_view videoPath, int frame);
+
+} // namespace strovane::naming

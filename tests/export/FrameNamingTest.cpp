@@ -1,0 +1,64 @@
+#include "export/rules/FrameNaming.h"
+
+#include <gtest/gtest.h>
+
+using namespace strovane::naming;
+
+namespace {
+
+struct FrameNameCase {
+    const char* folder;
+    const char* video;
+    int frame;
+    const char* extension;
+    RootFolder root;
+    const char* subfolder;
+    const char* file;
+};
+
+TEST(FrameNaming, SubfolderAndFrameFileNames) {
+    const FrameNameCase cases[] = {
+        {"/pics", "/videos/holiday.avi", 37, ".png", RootFolder::AsTyped, "/pics/holiday",
+         "/pics/holiday/Frame37.png"},
+        // The same base name from another folder shares the subfolder.
+        {"/pics", "/other/holiday.mpg", 37, ".png", RootFolder::AsTyped, "/pics/holiday",
+         "/pics/holiday/Frame37.png"},
+        {"/pics", "/videos/my.clip.mpeg", 1, ".jpeg", RootFolder::AsTyped, "/pics/my.clip",
+         "/pics/my.clip/Frame1.jpeg"},
+        {"/pics", "/videos/clip", 10, ".bmp", RootFolder::AsTyped, "/pics/clip", "/pics/clip/Frame10.bmp"},
+        {"/pics/", "/v/a.avi", 2, ".ras", RootFolder::AsTyped, "/pics//a", "/pics//a/Frame2.ras"},
+        {"/home/åsa/bilder", "/v/sommar på ön.avi", 5, ".tga", RootFolder::AsTyped,
+         "/home/åsa/bilder/sommar på ön", "/home/åsa/bilder/sommar på ön/Frame5.tga"},
+        // The root folder: extraction keeps the text, play-and-save trims it in the file name only.
+        {"/", "/v/holiday.avi", 37, ".png", RootFolder::AsTyped, "//holiday", "//holiday/Frame37.png"},
+        {"/", "/v/holiday.avi", 37, ".png", RootFolder::TrimmedForPlayAndSave, "//holiday",
+         "/holiday/Frame37.png"},
+        // No other text is trimmed.
+        {"/pics/", "/v/a.avi", 3, ".bmp", RootFolder::TrimmedForPlayAndSave, "/pics//a",
+         "/pics//a/Frame3.bmp"},
+        {"//", "/v/a.avi", 3, ".bmp", RootFolder::TrimmedForPlayAndSave, "///a", "///a/Frame3.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " + " + c.video);
+        EXPECT_EQ(outputSubfolder(c.folder, c.video), c.subfolder);
+        EXPECT_EQ(frameFileName(c.folder, c.video, c.frame, c.extension, c.root), c.file);
+    }
+}
+
+TEST(FrameNaming, ProposedSaveName) {
+    const struct {
+        const char* video;
+        int frame;
+        const char* proposal;
+    } cases[] = {
+        {"/videos/holiday.avi", 37, "/videos/holiday Frame37"},
+        {"/videos/clip.mpeg", 37, "/videos/clip. Frame37"}, // five-letter extension: one letter stays
+        {"/videos/clip", 2, "/videos/ Frame2"},             // no extension: four letters of the name go
+        {"/v/å.avi", 1, "/v/å Frame1"},                     // characters, not bytes
+        {"a.b", 3, " Frame3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(proposedSaveName(c.video, c.frame), c.proposal) << c.video;
+}
+
+} // namespace
