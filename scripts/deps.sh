@@ -14,6 +14,8 @@ STROVANE_PACKAGES=(
   # tests: fixture videos, independent image readers, a display, namespaces
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin emf2svg
   xvfb xauth util-linux
+  # benchmarks (bench/, run by hand)
+  hyperfine
 )
 
 missing=()
