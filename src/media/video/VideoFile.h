@@ -41,7 +41,10 @@ public:
     bool HasAudio() const;
     int FrameWidth() const; // upright size
     int FrameHeight() const;
-    int FrameCount();          // exact; computed once, on first use
+    int FrameCount(); // exact; computed once, on first use
+    // The count the container's header claims (0 when it keeps none). More
+    // than FrameCount means frames are missing from a damaged file.
+    int DeclaredFrameCount() const;
     int VideoDuration() const; // ms
     int CurrentTime() const;   // ms of the frame last yielded
     int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)

@@ -56,6 +56,11 @@ int VideoFile::FrameCount() {
     return m_impl->decoder ? m_impl->ensureIndex().count : 0;
 }
 
+int VideoFile::DeclaredFrameCount() const {
+    const AVStream* st = m_impl->videoStream();
+    return st ? clampToInt(st->nb_frames) : 0;
+}
+
 int VideoFile::VideoDuration() const {
     const AVStream* st = m_impl->videoStream();
     return st ? clampToInt(durationMs(m_impl->input->context(), st)) : 0;

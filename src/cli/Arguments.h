@@ -1,0 +1,37 @@
+#pragma once
+// Command-line parsing for strovane-cli: a command, one video path and the
+// command's options. Bad usage throws UsageError (exit code 2).
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace strovane::cli {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+    std::string name; // without the dashes
+    bool takesValue;
+};
+
+struct Arguments {
+    std::string video;
+    std::map<std::string, std::string> options; // flags map to ""
+    bool help = false;
+
+    bool has(const std::string& name) const { return options.count(name) != 0; }
+    std::optional<std::string> value(const std::string& name) const;
+    // A whole number in [min, max]; UsageError otherwise.
+    std::optional<long long> number(const std::string& name, long long min, long long max) const;
+};
+
+// Parses the words after the command name.
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+
+} // namespace strovane::cli

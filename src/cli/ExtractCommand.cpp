@@ -1,0 +1,102 @@
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/OutputFormat.h"
+#include "cli/ProgressBar.h"
+#include "export/rules/FrameNaming.h"
+#include "media/MediaError.h"
+#include "media/video/VideoFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace strovane::cli {
+
+int runExtract(const std::vector<std::string>& words) {
+    const Arguments args = parseArguments(
+        words, {{"format", true}, {"out", true}, {"every", true}, {"overwrite", false}, {"quiet", false}});
+    if (args.help) {
+        std::cout << commandUsage("extract");
+        return ExitOk;
+    }
+    const ImageFormat& format = outputFormat(args.value("format"));
+    const int every = static_cast<int>(args.number("every", 1, std::numeric_limits<int>::max()).value_or(1));
+    const std::string outDir = args.value("out").value_or(".");
+    const bool quiet = args.has("quiet");
+
+    std::error_code ec;
+    if (!fs::is_directory(outDir, ec)) {
+        report(outDir + ": no such folder");
+        return ExitFailure;
+    }
+
+    // The video is opened and its first frame decoded before anything is
+    // created, so a file that is no video leaves nothing behind.
+    VideoFile video;
+    video.Open(args.video);
+    if (!video.HasVideo())
+        throw MediaError(args.video, "has no video track");
+    FrameBits bits = video.GetFrameBits();
+    if (bits.empty())
+        throw MediaError(args.video, "no frame of the video can be decoded");
+
+    const std::string subfolder = naming::outputSubfolder(outDir, args.video);
+    if (fs::exists(subfolder, ec) && !args.has("overwrite")) {
+        report(subfolder + ": exists already; add --overwrite to write into it");
+        return ExitFailure;
+    }
+    fs::create_directory(subfolder, ec);
+    if (ec) {
+        report(subfolder + ": cannot create the folder: " + ec.message());
+        return ExitFailure;
+    }
+
+    // A damaged file may hold fewer frames than its header claims: those
+    // count as frames that could not be decoded.
+    const int total = std::max(video.FrameCount(), video.DeclaredFrameCount());
+    const int wanted = (total + every - 1) / every;
+    ProgressBar progress(total, !quiet);
+    ImageFile writer;
+    int decoded = 0;
+    int written = 0;
+    std::string stopReason;
+    while (!bits.empty()) {
+        ++decoded;
+        const int k = video.CurrentFrame();
+        if ((k - 1) % every == 0) {
+            const std::string file = naming::frameFileName(outDir, args.video, k, format.extension);
+            try {
+                (writer.*format.save)(bits, file);
+            } catch (const std::exception& e) {
+                progress.finish();
+                report(e.what());
+                std::cerr << "strovane-cli: wrote " << written << " of " << wanted << " frames to "
+                          << subfolder << '\n';
+                return ExitFailure;
+            }
+            ++written;
+        }
+        progress.update(decoded);
+        try {
+            bits = video.GetFrameBits();
+        } catch (const MediaError& e) {
+            stopReason = e.what();
+            break;
+        }
+    }
+    progress.finish();
+    if (!quiet)
+        std::cout << "wrote " << written << " of " << wanted << " frames to " << subfolder << '\n';
+    if (decoded < total) {
+        report(args.video + ": " + std::to_string(total - decoded) + " of " + std::to_string(total) +
+               " frames could not be decoded" + (stopReason.empty() ? "" : " (" + stopReason + ")"));
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+} // namespace strovane::cli

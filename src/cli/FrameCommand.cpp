@@ -1,0 +1,70 @@
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/OutputFormat.h"
+#include "media/MediaError.h"
+#include "media/video/VideoFile.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+namespace strovane::cli {
+namespace {
+
+// Frame k: seek a second before where it should be, then read on. Where the
+// seek overshoots (variable frame rates), read from the start.
+FrameBits frameNumber(VideoFile& video, int k) {
+    const double rate = video.FrameRate();
+    const int guess = rate > 0 ? static_cast<int>((k - 1) * 1000.0 / rate) - 1000 : 0;
+    for (const int start : {std::max(guess, 0), 0}) {
+        video.Seek(start);
+        FrameBits bits = video.GetFrameBits();
+        if (bits.empty() || video.CurrentFrame() > k)
+            continue;
+        while (!bits.empty() && video.CurrentFrame() < k)
+            bits = video.GetFrameBits();
+        if (!bits.empty() && video.CurrentFrame() == k)
+            return bits;
+        break;
+    }
+    throw MediaError(video.path(), "has no frame " + std::to_string(k) + " (it has " +
+                                       std::to_string(video.FrameCount()) + ")");
+}
+
+} // namespace
+
+int runFrame(const std::vector<std::string>& words) {
+    const Arguments args =
+        parseArguments(words, {{"number", true}, {"time", true}, {"out", true}, {"format", true}});
+    if (args.help) {
+        std::cout << commandUsage("frame");
+        return ExitOk;
+    }
+    if (args.has("number") == args.has("time"))
+        throw UsageError("give either --number or --time");
+    const auto out = args.value("out");
+    if (!out || out->empty())
+        throw UsageError("--out FILE is needed");
+    const ImageFormat& format = outputFormat(args.value("format"));
+    const auto number = args.number("number", 1, std::numeric_limits<int>::max());
+    const auto time = args.number("time", 0, std::numeric_limits<int>::max());
+
+    VideoFile video;
+    video.Open(args.video);
+    if (!video.HasVideo())
+        throw MediaError(args.video, "has no video track");
+    FrameBits bits;
+    if (number) {
+        bits = frameNumber(video, static_cast<int>(*number));
+    } else {
+        video.Seek(static_cast<int>(*time));
+        bits = video.GetFrameBits();
+        if (bits.empty())
+            throw MediaError(args.video, "no frame could be decoded at " + std::to_string(*time) + " ms");
+    }
+    ImageFile writer;
+    (writer.*format.save)(bits, *out);
+    return ExitOk;
+}
+
+} // namespace strovane::cli

@@ -1,0 +1,104 @@
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "media/video/VideoFile.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <variant>
+
+namespace strovane::cli {
+namespace {
+
+using Value = std::variant<bool, int, double, std::string>;
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + '"';
+}
+
+std::string text(const Value& v, bool json) {
+    if (const auto* b = std::get_if<bool>(&v))
+        return *b ? "true" : "false";
+    if (const auto* i = std::get_if<int>(&v))
+        return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) {
+        std::ostringstream s;
+        s.precision(10);
+        s << *d;
+        return s.str();
+    }
+    const auto& s = std::get<std::string>(v);
+    return json ? jsonString(s) : s;
+}
+
+} // namespace
+
+int runInfo(const std::vector<std::string>& words) {
+    const Arguments args = parseArguments(words, {{"json", false}});
+    if (args.help) {
+        std::cout << commandUsage("info");
+        return ExitOk;
+    }
+    VideoFile video;
+    video.Open(args.video);
+    // The component's own names, in the information dialog's order.
+    const std::pair<const char*, Value> properties[] = {
+        {"HasVideo", video.HasVideo()},
+        {"HasAudio", video.HasAudio()},
+        {"FrameWidth", video.FrameWidth()},
+        {"FrameHeight", video.FrameHeight()},
+        {"FrameCount", video.FrameCount()},
+        {"FrameRate", video.FrameRate()},
+        {"VideoDuration", video.VideoDuration()},
+        {"VideoBitrate", video.VideoBitrate()},
+        {"VideoCodecName", video.VideoCodecName()},
+        {"AudioCodecName", video.AudioCodecName()},
+        {"AudioDuration", video.AudioDuration()},
+        {"AudioBitrate", video.AudioBitrate()},
+        {"AudioFrequency", video.AudioFrequency()},
+        {"AudioChannels", video.AudioChannels()},
+        {"AudioSamplesCount", video.AudioSamplesCount()},
+        {"AudioFormatTag", video.AudioFormatTag()},
+    };
+    const bool json = args.has("json");
+    if (json) {
+        std::cout << "{";
+        bool first = true;
+        for (const auto& [name, value] : properties) {
+            std::cout << (first ? "\n  " : ",\n  ") << jsonString(name) << ": " << text(value, true);
+            first = false;
+        }
+        std::cout << "\n}\n";
+    } else {
+        for (const auto& [name, value] : properties)
+            std::cout << name << ": " << text(value, false) << '\n';
+    }
+    return ExitOk;
+}
+
+} // namespace strovane::cli

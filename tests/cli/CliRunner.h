@@ -1,0 +1,25 @@
+#pragma once
+// Runs strovane-cli as a child process and reads what it wrote.
+
+#include "media/FrameBits.h"
+
+#include <filesystem>
+#include <string>
+
+namespace strovane::test {
+
+struct CliResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// arguments are shell words, quoted by the caller where needed.
+CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir);
+
+std::string shellQuote(const std::filesystem::path& p);
+
+// A 24-bit BMP file as written by the picture writer; empty when unreadable.
+FrameBits readBmp(const std::filesystem::path& file);
+
+} // namespace strovane::test
