@@ -95,9 +95,8 @@ struct TiffClose {
     void operator()(TIFF* t) const noexcept { TIFFClose(t); }
 };
 
-class TiffEncoder final : public ImageEncoder {
-public:
-    EncodedPicture encode(const FrameView& frame) const override {
+EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, bool deflate) {
+    {
         const int width = frame.width();
         const int height = frame.height();
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
@@ -118,7 +117,6 @@ public:
         if (!tiff)
             throw failed("cannot start the file");
 
-        const auto rowsPerStrip = static_cast<std::uint32_t>(std::max<std::size_t>(1, StripBytes / rowBytes));
         TIFF* t = tiff.get();
         if (!TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) ||
             !TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height)) ||
@@ -126,10 +124,10 @@ public:
             !TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) ||
             !TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
             !TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) ||
-            !TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) ||
-            !TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) ||
-            !TIFFSetField(t, TIFFTAG_ZIPQUALITY, DeflateLevel) ||
-            !TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) ||
+            !TIFFSetField(t, TIFFTAG_COMPRESSION, deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE) ||
+            (deflate && (!TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) ||
+                         !TIFFSetField(t, TIFFTAG_ZIPQUALITY, DeflateLevel))) ||
+            !TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip)) ||
             !TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) ||
             !TIFFSetField(t, TIFFTAG_XRESOLUTION, 96.0) || !TIFFSetField(t, TIFFTAG_YRESOLUTION, 96.0))
             throw failed("cannot describe the picture");
@@ -145,6 +143,30 @@ public:
             throw failed("cannot finish the file");
         tiff.reset();
         return std::move(file.bytes);
+    }
+}
+
+class TiffEncoder final : public ImageEncoder {
+public:
+    EncodedPicture encode(const FrameView& frame) const override {
+        const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 3;
+        const auto height = static_cast<std::size_t>(frame.height());
+        std::size_t rows = std::clamp<std::size_t>(StripBytes / rowBytes, 1, height);
+        EncodedPicture bytes = encodeInStrips(frame, rows, true);
+        // ImageMagick refuses a TIFF whose strip, unpacked, is larger than
+        // the whole file, as short of data: a flat frame compresses that
+        // well. Such a frame is small and quick to write again in strips
+        // that fit, or, when even one row is too much, uncompressed.
+        const auto fits = [&] { return rows * rowBytes <= bytes.size(); };
+        if (!fits()) {
+            if (bytes.size() >= rowBytes) {
+                rows = bytes.size() / rowBytes;
+                bytes = encodeInStrips(frame, rows, true);
+            }
+            if (!fits())
+                bytes = encodeInStrips(frame, rows, false);
+        }
+        return bytes;
     }
 };
 

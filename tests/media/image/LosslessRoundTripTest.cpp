@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace strovane;
 using namespace strovane::test;
 
@@ -42,6 +44,43 @@ TEST_P(LosslessRoundTrip, ReadsBackPixelExactAtOddSizes) {
         ASSERT_EQ(read.height, height);
         EXPECT_TRUE(read.rgb == expected.rgb);
     }
+}
+
+TEST_P(LosslessRoundTrip, ReadsBackRunsOfEveryLengthPixelExact) {
+    // Flat stretches from 1 to 300 pixels, next to single pixels, in bytes
+    // at and above 0xC0: where run-length coders miscount, split runs at the
+    // wrong place or mistake a pixel for a count.
+    const ImageFormat* format = findImageFormat(GetParam().format);
+    FrameBits frame = FrameBits::allocate(701, 6);
+    for (int y = 0; y < 6; ++y) {
+        std::uint8_t* row = frame.mutableRow(y);
+        int x = 0;
+        for (int length = 1 + y; x < 701; length = length * 3 % 301 + 1)
+            for (int i = 0; i < length && x < 701; ++i, ++x) {
+                row[3 * x] = static_cast<std::uint8_t>(0xC0 + length % 64);
+                row[3 * x + 1] = static_cast<std::uint8_t>(length % 2 ? 0xFF : 0x3F);
+                row[3 * x + 2] = static_cast<std::uint8_t>(0xC0 | (x / 300));
+            }
+    }
+    TempDir dir;
+    const auto file = dir / ("runs" + std::string(format->extension));
+    ImageFile writer;
+    (writer.*format->save)(frame, file.string());
+    EXPECT_TRUE(readWithImageMagick(file, GetParam().magick).rgb == toPicture(frame).rgb);
+}
+
+TEST_P(LosslessRoundTrip, ReadsBackAFlatFullHdFrame) {
+    // A fade to black: compresses so well that a reader's plausibility
+    // checks on sizes come into play.
+    const ImageFormat* format = findImageFormat(GetParam().format);
+    FrameBits frame = FrameBits::allocate(1920, 1080);
+    for (int y = 0; y < 1080; ++y)
+        std::memset(frame.mutableRow(y), 16, 1920 * 3);
+    TempDir dir;
+    const auto file = dir / ("flat" + std::string(format->extension));
+    ImageFile writer;
+    (writer.*format->save)(frame, file.string());
+    EXPECT_TRUE(readWithImageMagick(file, GetParam().magick).rgb == toPicture(frame).rgb);
 }
 
 TEST_P(LosslessRoundTrip, ReadsBackAFullHdFramePixelExact) {
