@@ -10,7 +10,7 @@ STROVANE_PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # desktop program
-  qt6-base-dev libgl-dev fonts-liberation fp-utils
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
   # tests: fixture videos, independent image readers, a display, namespaces
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin emf2svg
   xvfb xauth util-linux

@@ -1,0 +1,31 @@
+// strovane: the desktop program.
+
+#include "app/frmmain.h"
+
+#include "platform/QtDesktop.h"
+
+#include <QApplication>
+#include <exception>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("strovane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Strovane"));
+    QApplication::setApplicationVersion(QStringLiteral(STROVANE_VERSION));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+
+    strovane::QtDesktop desktop;
+    try {
+        strovane::frmmain window(desktop);
+        if (!window.Form_Load())
+            return 0;
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        strovane::MsgBox(desktop, nullptr, QString::fromUtf8(error.what()), strovane::MsgButtons::OK,
+                         strovane::MsgIcon::Critical);
+        return 1;
+    }
+}

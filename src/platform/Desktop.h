@@ -1,0 +1,80 @@
+#pragma once
+// Desktop: everything the program does that would open a modal window or hand
+// something to the desktop. The program talks to one Desktop object; the
+// running program uses QtDesktop (QtDesktop.h), the widget tests a scripted one
+// that answers from a queue and records every request, so no test ever blocks
+// on a real modal window.
+//
+// How a test scripts answers (see tests/ui/support/ScriptedDesktop.h):
+//   desktop.messageAnswers.push_back(MsgAnswer::Yes);        // next message box
+//   desktop.fileAnswers.push_back(FileDialogAnswer{path, 2}); // next file dialog
+//   desktop.fileAnswers.push_back(std::nullopt);              // ... cancelled
+//   desktop.folderAnswers.push_back("/tmp/out");              // next folder picker
+//   desktop.onModal = [](QDialog& d) { ...; return QDialog::Accepted; };
+// A request with no scripted answer fails the test and is answered as if the
+// user cancelled.
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace strovane {
+
+struct FileFilter {
+    QString description;  // "AVI Files (*.avi)"
+    QStringList patterns; // {"*.avi"}
+};
+
+struct FileDialogRequest {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    QString title;
+    QString fileName; // proposed name; its folder is where the dialog starts
+    std::vector<FileFilter> filters;
+    int filterIndex = 1; // 1-based position the dialog opens on
+    bool overwritePrompt = false;
+};
+
+struct FileDialogAnswer {
+    QString fileName;    // as chosen, absolute
+    int filterIndex = 1; // 1-based position of the file type chosen
+};
+
+struct FolderRequest {
+    QString title;
+    QString startFolder;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Where the program's own files (splash, skin, help) live.
+    virtual QString programFolder() const = 0;
+
+    // True when this is the only running instance; holds the claim until the
+    // Desktop goes. Asked once, before anything is shown.
+    virtual bool claimSingleInstance() = 0;
+
+    virtual MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) = 0;
+
+    // No value when the user cancelled.
+    virtual std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+
+    // A directory-only chooser that also takes a typed path. "" when cancelled.
+    virtual QString pickDirectory(QWidget* owner, const FolderRequest& request) = 0;
+
+    // Shows one of the program's own dialogs modally; returns its result code.
+    virtual int runModal(QDialog& dialog) = 0;
+
+    // Opens a file in the desktop's viewer for its type. Failures are not reported.
+    virtual void openDocument(const QString& path) = 0;
+};
+
+} // namespace strovane

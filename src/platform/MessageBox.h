@@ -1,0 +1,38 @@
+#pragma once
+// What a message box shows and what the user answered. Every message of the
+// program carries the program's title as its caption; the buttons, the icon
+// and the default button are chosen per message.
+
+#include <QString>
+
+class QWidget;
+
+namespace strovane {
+
+class Desktop;
+
+enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+// Which of the box's buttons, counted from the left, Enter presses.
+enum class MsgDefault { Button1, Button2, Button3 };
+enum class MsgAnswer { OK, Cancel, Abort, Retry, Ignore, Yes, No };
+
+struct MessageRequest {
+    QString prompt;
+    QString title;
+    MsgButtons buttons = MsgButtons::OK;
+    MsgIcon icon = MsgIcon::None;
+    MsgDefault defaultButton = MsgDefault::Button1;
+};
+
+// The caption every message box of the program carries.
+inline const QString& ProgramTitle() {
+    static const QString title = QStringLiteral("Strovane");
+    return title;
+}
+
+// Shows a modal message with the program's title as caption.
+MsgAnswer MsgBox(Desktop& desktop, QWidget* owner, const QString& prompt, MsgButtons buttons = MsgButtons::OK,
+                 MsgIcon icon = MsgIcon::None, MsgDefault defaultButton = MsgDefault::Button1);
+
+} // namespace strovane

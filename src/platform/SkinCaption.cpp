@@ -1,0 +1,97 @@
+#include "platform/SkinCaption.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWindow>
+
+namespace strovane {
+
+SkinCaption::SkinCaption(QWidget* window, int height, const std::vector<SkinElement>& elements)
+    : QWidget(window), m_window(window), m_icon(new QLabel(this)), m_title(new QLabel(this)) {
+    setObjectName(QStringLiteral("SkinCaption"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    m_icon->setObjectName(QStringLiteral("SkinIcon"));
+    m_title->setObjectName(QStringLiteral("SkinTitle"));
+    setFixedHeight(height);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(4);
+    row->addWidget(m_icon);
+    row->addWidget(m_title, 1);
+    for (const auto& element : elements) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("SkinElement"));
+        button->setProperty("element", element.name);
+        button->setText(element.label);
+        button->setToolTip(element.label);
+        button->setAccessibleName(element.name);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, name = element.name] { activate(name); });
+        row->addWidget(button);
+    }
+    window->installEventFilter(this);
+    follow();
+    show();
+    raise();
+}
+
+void SkinCaption::activate(const QString& name) {
+    emit elementActivated(name);
+    if (name == QLatin1String("minimize"))
+        m_window->showMinimized();
+    else if (name == QLatin1String("close"))
+        m_window->close();
+}
+
+void SkinCaption::follow() {
+    setGeometry(0, 0, m_window->width(), height());
+    m_title->setText(m_window->windowTitle());
+    const QIcon icon = m_window->windowIcon();
+    m_icon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+    m_icon->setVisible(!icon.isNull());
+}
+
+bool SkinCaption::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::WindowTitleChange:
+        case QEvent::WindowIconChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SkinCaption::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    // Leave the move to the window manager where there is one; it also snaps.
+    QWindow* handle = m_window->windowHandle();
+    if (handle != nullptr && handle->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
+}
+
+void SkinCaption::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging)
+        m_window->move(event->globalPosition().toPoint() - m_dragOffset);
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void SkinCaption::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace strovane

@@ -1,0 +1,44 @@
+#pragma once
+// VideoView: the preview panel. Draws the last frame it was given at the
+// chosen display scale, centred; the rest of the panel is dark.
+//
+// DisplaySize 0 shrinks a frame larger than the panel to fit it (keeping its
+// shape) and shows a smaller one at its own size; 1 to 7 draw the frame at
+// that many times its size, cut to the panel.
+
+#include "media/FrameBits.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace strovane {
+
+// The scale an entry of the preview-type list stands for: its leading number
+// ("0  Shrink To Fit" gives 0, "3" gives 3); 1 when the text has none.
+int DisplaySizeOf(const QString& entry);
+
+class VideoView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int DisplaySize READ displaySize WRITE setDisplaySize)
+public:
+    explicit VideoView(QWidget* parent = nullptr);
+
+    void ShowFrameBits(const FrameBits& frame);
+    void ClearPicture();
+
+    int displaySize() const { return m_displaySize; }
+    void setDisplaySize(int size);
+
+    const FrameBits& frame() const { return m_frame; }
+    // Where the frame lands in the panel; empty when nothing is shown.
+    QRect pictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FrameBits m_frame;
+    int m_displaySize = 1;
+};
+
+} // namespace strovane
