@@ -3,6 +3,9 @@
 
 #include "app/frmmain.h"
 
+#include "media/image/ImageFile.h"
+#include "media/video/VideoFile.h"
+
 #include <QTimer>
 
 namespace strovane {
@@ -16,6 +19,23 @@ void frmmain::Form_Unload() {
     // No tick may reach the released components.
     Timer1->stop();
     Timer2->stop();
+
+    SaveSettings();
+    if (FileOpened) {
+        FileOpened = false;
+        VideoFileIn->Close();
+    }
+    releaseComponents();
+}
+
+void frmmain::createComponents() {
+    VideoFileIn = std::make_shared<VideoFile>();
+    ImageFile1 = std::make_shared<ImageFile>();
+}
+
+void frmmain::releaseComponents() {
+    VideoFileIn.reset();
+    ImageFile1.reset();
 }
 
 } // namespace strovane

@@ -45,6 +45,7 @@ bool frmmain::Form_Load() {
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
     SkinForm(this);
 
+    LoadSettings();
     // A stored format that names no entry cannot be shown; the first entry
     // stands in, so the format in use is always one the list offers.
     if (!setListTextAndRun(*cmbFormat, OutFormat, [this] { cmbFormat_Click(); }))
@@ -56,6 +57,7 @@ bool frmmain::Form_Load() {
     txtOutPath->setEnabled(false);
     Command1->setEnabled(false);
 
+    createComponents();
     setIndexAndRun(*ComboVideoSize, 1, [this] { applyVideoSize(); });
 
     FileOpened = false;

@@ -2,8 +2,10 @@
 // and the starts that are refused.
 
 #include "app/frmmain.h"
+#include "settings/StoredSettings.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsStore.h"
 #include "video/VideoView.h"
 
 #include <QCheckBox>
@@ -41,6 +43,8 @@ QStringList entriesOf(const QComboBox* list) {
 
 class StartupTest : public ::testing::Test {
 protected:
+    void SetUp() override { test::resetSettingsStore(); }
+
     ProgramFolder folder;
     ScriptedDesktop desktop{folder.path()};
 };
@@ -174,19 +178,27 @@ TEST_F(StartupTest, IdleStateFollowsTheCheckBoxAndBusyStateLeavesOnlyStop) {
 }
 
 TEST_F(StartupTest, SecondInstanceEndsSilentlyBeforeAnythingElse) {
+    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    const QByteArray before = test::settingsStoreSnapshot();
     desktop.anotherInstanceRuns = true;
     folder.remove("Load.spl"); // would give a message if it were looked at
     frmmain w(desktop);
     EXPECT_FALSE(w.Form_Load());
+    w.close();
+    EXPECT_EQ(test::settingsStoreSnapshot(), before);
     EXPECT_EQ(desktop.calls, std::vector<QString>{"instance"});
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint)) << "no skin was loaded";
 }
 
 TEST_F(StartupTest, MissingSplashFileShowsItsMessageAndEndsTheStart) {
+    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    const QByteArray before = test::settingsStoreSnapshot();
     folder.remove("Load.spl");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     frmmain w(desktop);
     EXPECT_FALSE(w.Form_Load());
+    w.close();
+    EXPECT_EQ(test::settingsStoreSnapshot(), before) << "a refused start writes no settings";
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].prompt, "Can't load skin file");
     EXPECT_EQ(desktop.messages[0].title, "Strovane");
@@ -195,6 +207,52 @@ TEST_F(StartupTest, MissingSplashFileShowsItsMessageAndEndsTheStart) {
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint)) << "no skin was loaded";
     EXPECT_EQ(w.VideoFileIn, nullptr);
     EXPECT_EQ(w.ImageFile1, nullptr);
+}
+
+TEST_F(StartupTest, FirstStartShowsTheDefaultsAndClosingStoresThem) {
+    const QString home = qEnvironmentVariable("HOME");
+    {
+        frmmain w(desktop);
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_EQ(w.cmbFormat->currentText(), "BMP");
+        EXPECT_EQ(w.OutFormat, "BMP") << "the entry's own text replaces the stored \"Bmp\"";
+        EXPECT_EQ(w.TimeInterval, "1 minute");
+        EXPECT_EQ(w.Combo1->currentIndex(), -1) << "the stored interval is never shown";
+        EXPECT_EQ(w.OutPath, home);
+        EXPECT_EQ(w.txtOutPath->text(), home);
+        EXPECT_NE(w.VideoFileIn, nullptr);
+        EXPECT_NE(w.ImageFile1, nullptr);
+        w.close();
+    }
+    const StoredSettings stored = LoadStoredSettings();
+    EXPECT_EQ(stored.OutFormat, "BMP");
+    EXPECT_EQ(stored.TimeInterval, "1 minute");
+    EXPECT_EQ(stored.OutPath, home.toStdString());
+
+    frmmain again(desktop);
+    ASSERT_TRUE(again.Form_Load());
+    EXPECT_EQ(again.cmbFormat->currentText(), "BMP");
+    EXPECT_EQ(again.txtOutPath->text(), home);
+}
+
+TEST_F(StartupTest, StoredFormatSelectsItsEntryWhateverItsCase) {
+    struct Case {
+        const char* stored;
+        QString shown; // also what OutFormat becomes
+    };
+    // A format no entry names falls back to the first entry.
+    for (const Case& c : {Case{"jpeg", "JPEG"}, Case{"JPEG", "JPEG"}, Case{"J2K", "j2k"}, Case{"Ras", "ras"},
+                          Case{"tiff", "BMP"}, Case{"", "BMP"}, Case{"JPEG ", "BMP"}}) {
+        SCOPED_TRACE(c.stored);
+        SaveStoredSettings({c.stored, "20 frames             ", "/srv/pictures"});
+        frmmain w(desktop);
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_EQ(w.cmbFormat->currentText(), c.shown);
+        EXPECT_EQ(w.OutFormat, c.shown);
+        EXPECT_EQ(w.TimeInterval, "20 frames             ");
+        EXPECT_EQ(w.txtOutPath->text(), "/srv/pictures");
+        EXPECT_EQ(w.OutPath, "/srv/pictures");
+    }
 }
 
 } // namespace
