@@ -30,18 +30,28 @@ std::string temporaryName() {
     return name;
 }
 
+// The temporary is made, renamed and removed through a descriptor of its
+// folder, not by path: when the folder is moved or removed mid-write, the
+// rename to the target fails and the temporary is still found and removed.
 class TemporaryFile {
 public:
     TemporaryFile(const std::string& target, const std::filesystem::path& folder) : m_target(target) {
+        m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0)
+            fail(errno);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            m_path = (folder / temporaryName()).string();
+            m_name = temporaryName();
             // 0666 lets the umask decide, as for any file the user creates.
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::openat(m_folder, m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd >= 0)
                 return;
-            if (errno != EEXIST)
-                fail(errno);
+            if (errno != EEXIST) {
+                const int error = errno;
+                ::close(m_folder);
+                fail(error);
+            }
         }
+        ::close(m_folder);
         fail(EEXIST);
     }
 
@@ -49,7 +59,8 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         if (!m_committed)
-            ::unlink(m_path.c_str());
+            ::unlinkat(m_folder, m_name.c_str(), 0);
+        ::close(m_folder);
     }
 
     TemporaryFile(const TemporaryFile&) = delete;
@@ -83,29 +94,23 @@ public:
         m_fd = -1;
         if (::close(fd) != 0)
             fail(errno);
-        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+        if (::renameat(m_folder, m_name.c_str(), AT_FDCWD, m_target.c_str()) != 0)
             fail(errno);
         m_committed = true;
+        // The picture is complete and in place; a folder that cannot be synced
+        // (some network file systems) is no reason to report a failed write.
+        ::fsync(m_folder);
     }
 
 private:
     [[noreturn]] void fail(int error) const { throw MediaError(m_target, systemReason(error)); }
 
     std::string m_target;
-    std::string m_path;
+    std::string m_name; // of the temporary, in m_folder
+    int m_folder = -1;
     int m_fd = -1;
     bool m_committed = false;
 };
-
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // The picture is complete and in place; a folder that cannot be synced
-    // (some network file systems) is no reason to report a failed write.
-    ::fsync(fd);
-    ::close(fd);
-}
 
 } // namespace
 
@@ -124,7 +129,6 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     file.write(bytes);
     file.keepModeOf(path);
     file.commit();
-    syncFolder(folder);
 }
 
 } // namespace strovane
