@@ -4,6 +4,7 @@
 #include "cli/ProgressBar.h"
 #include "export/rules/FrameNaming.h"
 #include "media/MediaError.h"
+#include "media/pipeline/ExtractFrames.h"
 #include "media/video/VideoFile.h"
 
 #include <algorithm>
@@ -60,34 +61,27 @@ int runExtract(const std::vector<std::string>& words) {
     const int total = std::max(video.FrameCount(), video.DeclaredFrameCount());
     const int wanted = (total + every - 1) / every;
     ProgressBar progress(total, !quiet);
-    ImageFile writer;
-    int decoded = 0;
-    int written = 0;
-    std::string stopReason;
-    while (!bits.empty()) {
-        ++decoded;
-        const int k = video.CurrentFrame();
-        if ((k - 1) % every == 0) {
-            const std::string file = naming::frameFileName(outDir, args.video, k, format.extension);
-            try {
-                (writer.*format.save)(bits, file);
-            } catch (const std::exception& e) {
-                progress.finish();
-                report(e.what());
-                std::cerr << "strovane-cli: wrote " << written << " of " << wanted << " frames to "
-                          << subfolder << '\n';
-                return ExitFailure;
-            }
-            ++written;
-        }
-        progress.update(decoded);
-        try {
-            bits = video.GetFrameBits();
-        } catch (const MediaError& e) {
-            stopReason = e.what();
-            break;
-        }
+    // Frame 1 was read above to prove the file; the run starts over from it.
+    bits = FrameBits();
+    video.Seek(0);
+    ExtractOptions options;
+    options.format = &format;
+    options.fileFor = [&](int k) {
+        return (k - 1) % every == 0 ? naming::frameFileName(outDir, args.video, k, format.extension)
+                                    : std::string();
+    };
+    options.progress = [&](int read) { progress.update(read); };
+    const ExtractResult run = extractFrames(video, options);
+    const int decoded = run.framesRead;
+    const int written = run.written;
+    if (run.writeError) {
+        progress.finish();
+        report(run.writeError->what());
+        std::cerr << "strovane-cli: wrote " << written << " of " << wanted << " frames to " << subfolder
+                  << '\n';
+        return ExitFailure;
     }
+    const std::string stopReason = run.readError ? run.readError->what() : "";
     progress.finish();
     if (!quiet)
         std::cout << "wrote " << written << " of " << wanted << " frames to " << subfolder << '\n';

@@ -1,0 +1,128 @@
+#include "media/pipeline/FrameWriterPool.h"
+
+#include "media/image/ImageFile.h"
+
+#include <algorithm>
+#include <new>
+
+namespace strovane {
+
+FrameWriterPool::FrameWriterPool(int workers, int maxInFlight)
+    : m_maxInFlight(maxInFlight > 0
+                        ? maxInFlight
+                        : 2 * (workers > 0
+                                   ? workers
+                                   : std::max(1, static_cast<int>(std::thread::hardware_concurrency())))) {
+    if (workers <= 0)
+        workers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    m_threads.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+FrameWriterPool::~FrameWriterPool() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_inFlight -= static_cast<int>(m_queue.size());
+        m_queue.clear();
+    }
+    m_jobReady.notify_all();
+    m_threads.clear(); // joins; a write under way completes first
+}
+
+bool FrameWriterPool::submit(FrameBits frame, std::string path, const ImageFormat& format) {
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [this] { return m_inFlight < m_maxInFlight || m_failedSequence; });
+    if (m_failedSequence)
+        return false;
+    m_queue.push_back(Job{m_nextSequence++, std::move(frame), std::move(path), &format});
+    ++m_inFlight;
+    m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
+    lock.unlock();
+    m_jobReady.notify_one();
+    return true;
+}
+
+FrameWriterPool::Run FrameWriterPool::drain() {
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [this] { return m_inFlight == 0; });
+    Run run{m_written, m_peakInFlight, std::move(m_failure)};
+    m_failure.reset();
+    m_failedSequence.reset();
+    m_written = 0;
+    m_peakInFlight = 0;
+    return run;
+}
+
+bool FrameWriterPool::failed() const {
+    std::lock_guard lock(m_mutex);
+    return m_failedSequence.has_value();
+}
+
+int FrameWriterPool::written() const {
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+int FrameWriterPool::inFlight() const {
+    std::lock_guard lock(m_mutex);
+    return m_inFlight;
+}
+
+int FrameWriterPool::peakInFlight() const {
+    std::lock_guard lock(m_mutex);
+    return m_peakInFlight;
+}
+
+void FrameWriterPool::work() {
+    ImageFile writer; // stateless; one per thread all the same
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_jobReady.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+        if (m_queue.empty())
+            return; // closing
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        // A frame after the earliest failure is not written: a one-at-a-time
+        // run would have stopped before it.
+        const bool abandoned = m_failedSequence && job.sequence > *m_failedSequence;
+        lock.unlock();
+
+        std::optional<MediaError> error;
+        if (!abandoned) {
+            try {
+                (writer.*job.format->save)(job.frame, job.path);
+            } catch (const MediaError& e) {
+                error = e;
+            } catch (const std::bad_alloc&) {
+                error = MediaError(job.path, "not enough memory to write the picture");
+            } catch (const std::exception& e) {
+                error = MediaError(job.path, e.what());
+            }
+        }
+        // The picture's memory goes back before another frame may come in.
+        job.frame = FrameBits();
+        finish(job.sequence,
+               abandoned ? Outcome::Abandoned
+               : error   ? Outcome::Failed
+                         : Outcome::Written,
+               std::move(error));
+    }
+}
+
+void FrameWriterPool::finish(std::uint64_t sequence, Outcome outcome, std::optional<MediaError> error) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (outcome == Outcome::Written)
+            ++m_written;
+        if (outcome == Outcome::Failed && (!m_failedSequence || sequence < *m_failedSequence)) {
+            m_failedSequence = sequence;
+            m_failure = std::move(error);
+        }
+        --m_inFlight;
+    }
+    m_jobDone.notify_all();
+}
+
+} // namespace strovane
