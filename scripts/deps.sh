@@ -13,7 +13,7 @@ STROVANE_PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
   # tests: fixture videos, independent image readers, a display, namespaces
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin emf2svg
-  xvfb xauth util-linux
+  xvfb xauth util-linux xdotool x11-utils
   # benchmarks (bench/, run by hand)
   hyperfine
 )
