@@ -12,7 +12,9 @@ STROVANE_PACKAGES=(
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
   # tests: fixture videos, independent image readers, a display, namespaces
-  googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools libwmf-bin emf2svg
+  googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools emf2svg
+  # wmf2svg draws nothing without the fonts libwmf maps its font names to
+  libwmf-bin fonts-urw-base35
   xvfb xauth util-linux xdotool x11-utils
   # benchmarks (bench/, run by hand)
   hyperfine
