@@ -47,6 +47,11 @@ bool StreamDecoder::feed() {
             av_packet_unref(m_packet.get());
             continue;
         }
+        // Frame threads take the setting with each packet, so it may change
+        // from one packet to the next.
+        m_codec->skip_frame = m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore
+                                  ? AVDISCARD_NONREF
+                                  : AVDISCARD_DEFAULT;
         const int rc = avcodec_send_packet(m_codec.get(), m_packet.get());
         av_packet_unref(m_packet.get());
         if (rc == AVERROR(ENOMEM))

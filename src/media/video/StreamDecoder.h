@@ -22,6 +22,14 @@ public:
     // Forgets everything buffered; call after seeking the input.
     void flush();
 
+    // While set, frames presented before time (in the stream's time base) that
+    // no other frame refers to are not decoded at all: a seek decoding up to
+    // a frame needs only the pictures it is built from. Such frames then never
+    // come out. Frames at or after time, and every reference frame, decode as
+    // usual, so the frames that do come out are exact.
+    void skipUnreferencedBefore(std::int64_t time) noexcept { m_skipBefore = time; }
+    void stopSkipping() noexcept { m_skipBefore = INT64_MIN; }
+
     bool finished() const noexcept { return m_drained; }
     int decodeErrors() const noexcept { return m_decodeErrors; }
     const AVCodecContext* codec() const noexcept { return m_codec.get(); }
@@ -37,6 +45,7 @@ private:
     bool m_inputDone = false;
     bool m_drained = false;
     int m_decodeErrors = 0;
+    std::int64_t m_skipBefore = INT64_MIN;
 };
 
 } // namespace strovane::ff

@@ -19,6 +19,15 @@ ff::FramePtr copyOf(const AVFrame& frame) {
 // The frame whose display interval holds target is the last one that starts
 // at or before it, so without exact frame times one frame of look-ahead tells.
 VideoFile::Impl::Landing VideoFile::Impl::decodeForward(std::int64_t target, bool exact, ff::FramePtr held) {
+    // With every frame's time known, the frames before target that nothing
+    // refers to need not be decoded: in a long keyframe interval they are most
+    // of the work. Without the times, each frame decoded tells where we are.
+    struct Skipping {
+        ff::StreamDecoder& decoder;
+        ~Skipping() { decoder.stopSkipping(); }
+    } skipping{*decoder};
+    if (exact)
+        decoder->skipUnreferencedBefore(target);
     bool firstOfRun = true;
     for (;;) {
         ff::FramePtr f = takeNext();

@@ -2,8 +2,13 @@
 
 #include "media/video/VideoFile.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+#include <vector>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -78,5 +83,54 @@ TEST_P(SeekFixture, OutOfRangeTimesGiveTheFirstOrLastFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SeekFixture, ::testing::ValuesIn(numberedFixtures()), nameOf);
+
+std::vector<std::uint8_t> pixelsOf(const FrameBits& bits) {
+    const std::span<const std::byte> b = bits.bytes();
+    std::vector<std::uint8_t> out(b.size());
+    std::transform(b.begin(), b.end(), out.begin(), [](std::byte x) { return static_cast<std::uint8_t>(x); });
+    return out;
+}
+
+// Seeking decodes from the keyframe before the target and leaves out the
+// frames nothing refers to; every frame must still come out exactly as
+// reading from the start gives it. Moving, noisy pictures with B-frames that
+// other frames refer to and one keyframe for all: a picture decoded from a
+// wrong or missing reference would differ.
+TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
+    TempDir dir;
+    const auto video = dir / "gop.mp4";
+    ASSERT_TRUE(runFfmpeg("-nostdin -loglevel error -f lavfi -i "
+                          "\"testsrc2=size=192x108:rate=30,noise=alls=12:allf=t+u\" -frames:v 75 "
+                          "-c:v libx264 -preset veryfast -bf 3 -b_strategy 0 -g 250 -sc_threshold 0 "
+                          "-pix_fmt yuv420p '" +
+                          video.string() + "'"));
+    VideoFile v;
+    v.Open(video.string());
+    std::vector<std::vector<std::uint8_t>> inOrder;
+    std::vector<int> times;
+    for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
+        inOrder.push_back(pixelsOf(f));
+        times.push_back(v.CurrentTime());
+    }
+    const int n = static_cast<int>(inOrder.size());
+    ASSERT_EQ(n, 75);
+
+    auto check = [&](int k) { // k counts from 0
+        v.Seek(times[static_cast<std::size_t>(k)]);
+        const FrameBits f = v.GetFrameBits();
+        ASSERT_EQ(v.CurrentFrame(), k + 1) << "seek to " << times[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(pixelsOf(f) == inOrder[static_cast<std::size_t>(k)]) << "frame " << k + 1 << " differs";
+    };
+    // A drag backwards: every seek goes back within the keyframe interval.
+    for (int k = n - 1; k >= 0; --k)
+        check(k);
+    // Jumps both ways, then reading on from one of them.
+    for (int i = 1; i <= n; ++i)
+        check(i * 31 % n);
+    check(40);
+    for (int k = 41; k < n; ++k) {
+        EXPECT_TRUE(pixelsOf(v.GetFrameBits()) == inOrder[static_cast<std::size_t>(k)]) << "frame " << k + 1;
+    }
+}
 
 } // namespace
