@@ -1,0 +1,41 @@
+// The next-frame step: shows the decoder's next frame and moves the slider to
+// match. Playback, extraction and play-and-save all advance through it. There
+// is no end test: past the last frame the view shows "no Picture".
+
+#include "app/frmmain.h"
+
+#include "media/video/VideoFile.h"
+#include "video/PositionMapping.h"
+
+#include <QSlider>
+
+namespace strovane {
+
+namespace {
+
+// Clears the flag however the step ends, so a failure cannot leave the slider
+// deaf to the user.
+class StepFlag {
+public:
+    explicit StepFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~StepFlag() { m_flag = false; }
+    StepFlag(const StepFlag&) = delete;
+    StepFlag& operator=(const StepFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+void frmmain::cmdNextFrame_Click() {
+    if (!FileOpened)
+        return;
+    ShowFrame();
+    const StepFlag stepping(StepInProgress);
+    const int time = VideoFileIn->CurrentTime();
+    const int duration = VideoFileIn->VideoDuration();
+    setSlider1Value(timeToSlider(time, duration, Slider1->maximum()));
+}
+
+} // namespace strovane

@@ -1,0 +1,135 @@
+// Opening a video through the input Browse button: the dialog's request, the
+// labels, the refusals and their messages, and cancelling.
+
+#include "VideoWindow.h"
+
+#include "media/MediaError.h"
+#include "media/video/VideoFile.h"
+#include "support/TempDir.h"
+#include "video/VideoFailure.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+
+namespace strovane {
+namespace {
+
+using test::Fixture;
+
+class OpenVideoTest : public test::VideoWindowTest {
+protected:
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString((dir / name.toStdString()).string());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
+    open(Fixture::H264Mp4);
+    ASSERT_EQ(desktop.fileRequests.size(), 1u);
+    const FileDialogRequest& request = desktop.fileRequests.front();
+    EXPECT_EQ(request.mode, FileDialogRequest::Mode::Open);
+    EXPECT_EQ(request.title, "Open Video File");
+    EXPECT_TRUE(request.fileName.isEmpty());
+    EXPECT_EQ(request.filterIndex, 1);
+    ASSERT_EQ(request.filters.size(), 5u);
+    EXPECT_EQ(request.filters[0].description, "All files (*.*)");
+    EXPECT_EQ(request.filters[2].description, "Mpeg files (*.mpg, *.mpeg)");
+    EXPECT_EQ(request.filters[2].patterns, QStringList({"*.mpg", "*.mpeg"}));
+    EXPECT_EQ(request.filters[4].patterns, QStringList({"*.mov", "*.qt"}));
+
+    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::H264Mp4));
+    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 64");
+    EXPECT_EQ(w.LabelFrameHeight->text(), "Frame Height: 48");
+    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 60");
+    EXPECT_EQ(shownFrame(), 1);
+    EXPECT_EQ(status(), "Current Time: 0ms    Current Frame: 1");
+    EXPECT_TRUE(desktop.messages.empty());
+
+    // A second file replaces the first, from its own first frame.
+    w.setSlider1Value(50);
+    open(Fixture::OddSize);
+    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 65");
+    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 20");
+    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(shownFrame(), 1);
+}
+
+TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
+    open(Fixture::H264Mp4);
+    w.setSlider1Value(50);
+    const QString bogus = writeFile(QStringLiteral("notes 100% #1.avi"), "not a video at all\n");
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    choose(bogus);
+
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const MessageRequest& message = desktop.messages.front();
+    EXPECT_EQ(message.prompt, "Specified file is not a video file or format is not supported");
+    EXPECT_EQ(message.title, "Strovane");
+    EXPECT_EQ(message.buttons, MsgButtons::OK);
+    EXPECT_EQ(message.icon, MsgIcon::None);
+    EXPECT_FALSE(w.FileOpened);
+    EXPECT_FALSE(w.VideoFileIn->IsOpen());
+    EXPECT_EQ(w.txtFile->text(), bogus);
+    EXPECT_EQ(w.Slider1->value(), 0);
+
+    // With nothing open the preview stays still.
+    w.cmdNextFrame->click();
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+TEST_F(OpenVideoTest, AnAudioFileOpensAndLeavesTheLabels) {
+    open(Fixture::H264Mp4);
+    open(Fixture::AudioOnly);
+    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 64");
+    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 60");
+    EXPECT_EQ(status(), "no Picture");
+    EXPECT_TRUE(w.VideoView1->frame().empty());
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(OpenVideoTest, CancellingStopsPlaybackAndChangesNothingElse) {
+    open(Fixture::H264Mp4);
+    w.play_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
+    w.Timer2->start();
+    const int frame = shownFrame();
+    const bool checkEnabled = w.Check1->isEnabled();
+
+    desktop.fileAnswers.push_back(std::nullopt);
+    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(w.FileOpened);
+    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::H264Mp4));
+    EXPECT_EQ(w.Check1->isEnabled(), checkEnabled) << "no control's state changes";
+    QTest::qWait(30);
+    EXPECT_EQ(shownFrame(), frame);
+}
+
+TEST_F(OpenVideoTest, AFailingVideoCallStopsPlaybackAndNamesTheFileAndReason) {
+    open(Fixture::H264Mp4);
+    w.play_Click();
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    runVideoHandler(w,
+                    [] { throw MediaError("/videos/clip.mp4", "Invalid data found when processing input"); });
+    EXPECT_FALSE(w.Timer1->isActive());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages.front().prompt, "/videos/clip.mp4: Invalid data found when processing input");
+    EXPECT_EQ(desktop.messages.front().icon, MsgIcon::Critical);
+
+    // A failure that names no file is told with the file in txtFile.
+    EXPECT_EQ(VideoFailureText("/v/a.avi", std::bad_alloc()), "/v/a.avi: std::bad_alloc");
+    EXPECT_EQ(VideoFailureText("/v/a.avi", MediaError("", "out of memory")), "/v/a.avi: out of memory");
+}
+
+} // namespace
+} // namespace strovane
