@@ -8,11 +8,15 @@
 #include "support/TempDir.h"
 #include "video/VideoFailure.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSlider>
 #include <QTimer>
+#include <QUrl>
 
 namespace strovane {
 namespace {
@@ -129,6 +133,39 @@ TEST_F(OpenVideoTest, AFailingVideoCallStopsPlaybackAndNamesTheFileAndReason) {
     // A failure that names no file is told with the file in txtFile.
     EXPECT_EQ(VideoFailureText("/v/a.avi", std::bad_alloc()), "/v/a.avi: std::bad_alloc");
     EXPECT_EQ(VideoFailureText("/v/a.avi", MediaError("", "out of memory")), "/v/a.avi: out of memory");
+}
+
+TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {
+    const auto drop = [this](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &enter);
+        QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &event);
+        EXPECT_EQ(enter.isAccepted(), event.isAccepted());
+        return event.isAccepted();
+    };
+    const QUrl video = QUrl::fromLocalFile(pathOf(Fixture::MjpegAvi));
+
+    // Not taken: several files, a folder, a remote address, a busy window.
+    EXPECT_FALSE(drop({video, QUrl::fromLocalFile(pathOf(Fixture::H264Mp4))}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.avi"))}));
+    w.setBusyState();
+    EXPECT_FALSE(drop({video}));
+    EXPECT_FALSE(w.FileOpened);
+    EXPECT_TRUE(w.txtFile->text().isEmpty());
+    w.setIdleState();
+
+    w.Timer1->start();
+    EXPECT_TRUE(drop({video}));
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_TRUE(w.FileOpened);
+    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::MjpegAvi));
+    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 30");
+    EXPECT_EQ(shownFrame(), 1);
+    EXPECT_TRUE(desktop.fileRequests.empty());
 }
 
 } // namespace

@@ -15,6 +15,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Readable failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace strovane::test {
 
 class VideoWindowTest : public ::testing::Test {
