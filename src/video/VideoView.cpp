@@ -58,7 +58,7 @@ void VideoView::paintEvent(QPaintEvent*) {
     // The rows are used in place; the QImage lives only within this paint.
     const QImage image(view.pixels(), view.width(), view.height(), static_cast<qsizetype>(view.stride()),
                        QImage::Format_RGB888);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_displaySize == 0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(pictureRect(), image);
 }
 

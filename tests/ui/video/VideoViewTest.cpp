@@ -47,5 +47,46 @@ TEST(VideoViewTest, PlacesTheFrameCentredAtTheChosenScale) {
     EXPECT_TRUE(view.pictureRect().isNull());
 }
 
+// Left half red, right half blue, in a width whose rows carry padding.
+FrameBits split(int width, int height) {
+    FrameBits frame = FrameBits::allocate(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = frame.mutableRow(y);
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            row[x * 3] = left ? 255 : 0;
+            row[x * 3 + 1] = 0;
+            row[x * 3 + 2] = left ? 0 : 255;
+        }
+    }
+    return frame;
+}
+
+TEST(VideoViewTest, PaintsTheRowsAsTheyAreLaidOut) {
+    VideoView view;
+    view.resize(411, 126);
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    struct Case {
+        int size, width, height;
+    };
+    for (const Case& c : {Case{1, 65, 49}, Case{2, 65, 49}, Case{0, 65, 49}, Case{0, 1281, 721}}) {
+        SCOPED_TRACE(testing::Message() << c.size << ": " << c.width << "x" << c.height);
+        view.setDisplaySize(c.size);
+        view.ShowFrameBits(split(c.width, c.height));
+        const QRect at = view.pictureRect();
+        const QImage shown = view.grab().toImage();
+        // Near the bottom a wrong stride would have slid the halves sideways.
+        const int y = at.bottom() - 2;
+        EXPECT_EQ(shown.pixelColor(at.left() + 3, y), red);
+        EXPECT_EQ(shown.pixelColor(at.right() - 3, y), blue);
+        EXPECT_EQ(shown.pixelColor(at.left() + 3, at.top() + 2), red);
+        EXPECT_NE(shown.pixelColor(at.left() - 3, y), red) << "outside the picture is the panel";
+    }
+    view.ClearPicture();
+    const QImage cleared = view.grab().toImage();
+    EXPECT_EQ(cleared.pixelColor(205, 63), cleared.pixelColor(2, 2)) << "nothing left of the picture";
+}
+
 } // namespace
 } // namespace strovane
