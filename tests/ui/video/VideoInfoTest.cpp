@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 namespace strovane {
 namespace {
@@ -142,7 +143,13 @@ TEST_F(VideoInfoTest, HiddenItKeepsTheLastFiguresClosedByItsFrameItStartsEmpty) 
         EXPECT_EQ(info.txtHasAudio->text(), "False");
         EXPECT_EQ(info.txtFrequency->text(), "48000") << "the earlier file's audio stays";
         EXPECT_EQ(info.txtCount->text(), "40");
-        info.close(); // by its frame
+        // By its frame: the skin's caption carries the close element.
+        QToolButton* close = nullptr;
+        for (auto* element : info.findChildren<QToolButton*>())
+            if (element->property("element").toString() == "close")
+                close = element;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
     });
     EXPECT_EQ(dialog(), nullptr) << "unloaded";
 
