@@ -26,8 +26,11 @@ static std::string slurp(const std::filesystem::path& p) {
 
 CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir) {
     const auto out = workDir / ".cli-out", err = workDir / ".cli-err";
-    const std::string command = "cd " + shellQuote(workDir) + " && " + shellQuote(STROVANE_CLI_PATH) + " " +
-                                arguments + " >" + shellQuote(out) + " 2>" + shellQuote(err) + " </dev/null";
+    // A hang ends the run with 124 (timeout's answer) rather than stalling the suite.
+    const std::string command = "cd " + shellQuote(workDir) + " && timeout -k 10 " +
+                                std::to_string(CliTimeoutSeconds) + " " + shellQuote(STROVANE_CLI_PATH) +
+                                " " + arguments + " >" + shellQuote(out) + " 2>" + shellQuote(err) +
+                                " </dev/null";
     const int status = std::system(command.c_str());
     CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     std::filesystem::remove(out);

@@ -14,6 +14,9 @@ struct CliResult {
     std::string err;
 };
 
+// Long enough for any fixture under the sanitizers; a run past it is a hang.
+constexpr int CliTimeoutSeconds = 120;
+
 // arguments are shell words, quoted by the caller where needed.
 CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir);
 

@@ -95,6 +95,52 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RegistryDamagedFileTest,
                                            DamagedFile{"other_text", "[Software]\nformat=Jpeg\n"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.what); });
 
+bool namespacesWork() {
+    return std::system("unshare -rm true >/dev/null 2>&1") == 0;
+}
+
+// A store that cannot be written (a read-only mount, which stops root too, or
+// a full disk) keeps its file whole; the read-only one sends the user's
+// changes to the overlay, so they are not lost either.
+TEST_F(RegistryStoreTest, ReadOnlyOrFullDiskKeepsTheStoredFileWhole) {
+    if (!namespacesWork())
+        GTEST_SKIP() << "this machine cannot create user and mount namespaces (unshare -rm)";
+    CRegister reg;
+    ASSERT_TRUE(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, Section, "format folder", "Jpeg"));
+    const std::string before = readFile(machineFile());
+    // $1 the machine folder (its file copied beside it as $1.saved), $2 the
+    // probe, $3 how to spoil the folder, $4 the section, $5 the value to save.
+    const std::string script = R"sh(set -e
+case $3 in
+  readonly) mount --bind "$1" "$1"; mount -o remount,bind,ro "$1" ;;
+  full) mount -t tmpfs -o size=8k none "$1"; cp "$1.saved" "$1/system.reg" ;;
+esac
+set +e
+"$2" save "$4" "format folder" "$5"; echo "saved=$?"
+echo "read=$("$2" get "$4" "format Folder" Bmp)"
+echo "files=$(ls -A "$1")"
+cat "$1/system.reg")sh";
+    struct Case {
+        const char* spoil;
+        std::string value;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"readonly", "Png", "saved=0\nread=Png\n"},
+                          Case{"full", std::string(64 * 1024, 'x'), "saved=1\nread=Jpeg\n"}}) {
+        SCOPED_TRACE(c.spoil);
+        fs::copy_file(machineFile(), machineDir().string() + ".saved", fs::copy_options::overwrite_existing);
+        const test::ProbeResult r =
+            test::runProcess({"unshare", "-rm", "sh", "-c", script, "sh", machineDir().string(),
+                              REGISTRY_PROBE, c.spoil, Section, c.value});
+        EXPECT_EQ(r.output.rfind(c.expected, 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("files=system.reg\n" + before), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(machineFile()), before);
+    }
+    // Outside the namespace the read-only mount is gone; the overlay keeps the change.
+    EXPECT_EQ(reg.REGGetSetting(HKEY_LOCAL_MACHINE, Section, "format Folder", "Bmp"), "Jpeg");
+    EXPECT_NE(readFile(overlayFile()).find("\"format folder\"=\"Png\""), std::string::npos);
+}
+
 // A save killed at any moment leaves the old file or the new one: the
 // temporary file is renamed into place only when complete and on disk.
 TEST_F(RegistryStoreTest, WriterKilledMidSaveLeavesAWholeFile) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSysInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,39 @@ TEST(InstanceLockTest, ALockLeftByACrashedInstanceDoesNotBlock) {
                 "\n");
     stale.close();
 
+    InstanceLock next(lockPath(dir));
+    EXPECT_TRUE(next.tryClaim());
+}
+
+// A real second process: refused while the holder runs, let in once the holder
+// is killed without any chance to clean up.
+TEST(InstanceLockTest, AnotherProcessIsRefusedUntilTheHolderIsKilled) {
+    test::TempDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::alarm(60); // never outlive a test that went wrong
+        InstanceLock lock(lockPath(dir));
+        const char claimed = lock.tryClaim() ? 'y' : 'n';
+        if (::write(ready[1], &claimed, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char claimed = 0;
+    ASSERT_EQ(::read(ready[0], &claimed, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(claimed, 'y');
+    {
+        InstanceLock second(lockPath(dir));
+        EXPECT_FALSE(second.tryClaim());
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(QFile::exists(lockPath(dir))) << "the killed holder left its lock behind";
     InstanceLock next(lockPath(dir));
     EXPECT_TRUE(next.tryClaim());
 }
