@@ -1,0 +1,39 @@
+#pragma once
+// What the three export operations share: switching a list of the main
+// window's controls, writing the frame on screen by the naming rules, and
+// telling the user why a write failed.
+
+#include "export/rules/FrameNaming.h"
+
+#include <QString>
+#include <exception>
+#include <initializer_list>
+
+class QWidget;
+
+namespace strovane {
+
+class FileSystem;
+class frmmain;
+
+namespace exports {
+
+void setEnabled(std::initializer_list<QWidget*> controls, bool enabled);
+
+// The window's file-system helper, created on first use.
+FileSystem& fileSystem(frmmain& w);
+
+// Writes FrameBits, as it stands, into the output subfolder of the video in
+// txtFile below the folder in txtOutPath, named after the frame now current,
+// in the format selected in cmbFormat. Everything is read afresh at each call.
+// The subfolder is created when it is missing; with no format selected
+// nothing more happens. Throws what the folder creation or the writer throws.
+void writeShownFrame(frmmain& w, naming::RootFolder root);
+
+// What stopped and why; the error names the file.
+QString failureText(const QString& what, const std::exception& error);
+// Shows failureText as an OK message with the error icon.
+void showFailure(frmmain& w, const QString& what, const std::exception& error);
+
+} // namespace exports
+} // namespace strovane

@@ -1,0 +1,115 @@
+#include "ExportWindow.h"
+
+#include "platform/ControlChange.h"
+#include "support/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+
+QString enabledControls(const frmmain& w) {
+    const std::pair<const char*, const QWidget*> controls[] = {
+        {"cmdFile", w.cmdFile},
+        {"Command2", w.Command2},
+        {"cmbFormat", w.cmbFormat},
+        {"Check1", w.Check1},
+        {"Combo1", w.Combo1},
+        {"Command1", w.Command1},
+        {"Command3", w.Command3},
+        {"play", w.play},
+        {"cmdstop", w.cmdstop},
+        {"cmdNextFrame", w.cmdNextFrame},
+        {"cmdSavePictureAs", w.cmdSavePictureAs},
+        {"Command5", w.Command5},
+    };
+    QStringList names;
+    for (const auto& [name, control] : controls)
+        if (control->isEnabled())
+            names << QString::fromLatin1(name);
+    return names.join(QLatin1Char(' '));
+}
+
+MsgAnswer RecordingDesktop::messageBox(QWidget* owner, const MessageRequest& request) {
+    statesAtMessage.push_back(window != nullptr ? enabledControls(*window) : QString());
+    return ScriptedDesktop::messageBox(owner, request);
+}
+
+void ExportTest::SetUp() {
+    resetSettingsStore();
+    desktop.window = &w;
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    fs::create_directories(out);
+    setOutputFolder(out);
+}
+
+fs::path ExportTest::open(Fixture kind, const std::string& name) {
+    const fs::path video = work / "videos" / name;
+    fs::create_directories(video.parent_path());
+    fs::copy_file(fixtureVideo(kind), video, fs::copy_options::overwrite_existing);
+    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
+    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
+    EXPECT_TRUE(w.FileOpened) << video;
+    return video;
+}
+
+void ExportTest::setOutputFolder(const fs::path& chosen) {
+    desktop.folderAnswers.push_back(QString::fromStdString(chosen.string()));
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+}
+
+void ExportTest::selectFormat(int position) {
+    setIndexAndRun(*w.cmbFormat, position, [this] { w.cmbFormat_Click(); });
+}
+
+void ExportTest::tickTimer2() {
+    ASSERT_TRUE(w.Timer2->isActive());
+    // The timer's own signal, so the tick goes the way a real one goes.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w.Timer2, "timeout", Qt::DirectConnection));
+}
+
+std::set<std::string> ExportTest::filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::set<std::string> ExportTest::frameNames(std::initializer_list<int> frames,
+                                             const std::string& extension) {
+    std::set<std::string> names;
+    for (int frame : frames)
+        names.insert("Frame" + std::to_string(frame) + extension);
+    return names;
+}
+
+std::set<std::string> ExportTest::frameNames(int count, const std::string& extension) {
+    std::set<std::string> names;
+    for (int frame = 1; frame <= count; ++frame)
+        names.insert("Frame" + std::to_string(frame) + extension);
+    return names;
+}
+
+int frameNumberInFile(const fs::path& file) {
+    QImage picture(QString::fromStdString(file.string()));
+    if (picture.isNull())
+        return -1;
+    picture = picture.convertToFormat(QImage::Format_RGB888);
+    FrameBits bits = FrameBits::allocate(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(bits.mutableRow(y), picture.constScanLine(y),
+                    static_cast<std::size_t>(picture.width()) * 3);
+    return shownFrameNumber(bits.view());
+}
+
+} // namespace strovane::test

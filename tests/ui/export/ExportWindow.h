@@ -1,0 +1,64 @@
+#pragma once
+// The main window set up for the export tests: started with a scripted
+// desktop, a fixture video opened through the input Browse button under a
+// name of the test's choosing, and an output folder of its own. Every
+// message box also records which operation controls were enabled while it
+// was up, so a test sees the states in the middle of a run.
+
+#include "app/frmmain.h"
+#include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TempDir.h"
+
+#include <QString>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace strovane::test {
+
+// The names of the enabled operation controls, in the window's table order:
+// "cmdFile Command2 cmbFormat Check1 Combo1 Command1 Command3 play cmdstop
+// cmdNextFrame cmdSavePictureAs Command5".
+QString enabledControls(const frmmain& w);
+
+class RecordingDesktop : public ScriptedDesktop {
+public:
+    using ScriptedDesktop::ScriptedDesktop;
+    const frmmain* window = nullptr;
+    std::vector<QString> statesAtMessage; // enabledControls() while each message was up
+    MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) override;
+};
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Copies the fixture into the test's video folder as `name` and opens it.
+    std::filesystem::path open(Fixture kind, const std::string& name = "clip.mp4");
+    // The output folder as the folder picker sets it.
+    void setOutputFolder(const std::filesystem::path& chosen);
+    void selectFormat(int position);
+    void tickTimer2(); // one tick of the play-and-save timer, as the timer gives it
+
+    // The file names in a folder, sorted; empty when it does not exist.
+    static std::set<std::string> filesIn(const std::filesystem::path& folder);
+    // "Frame1.bmp" ... "Frame<count>.bmp".
+    static std::set<std::string> frameNames(std::initializer_list<int> frames, const std::string& extension);
+    static std::set<std::string> frameNames(int count, const std::string& extension);
+
+    ProgramFolder folder;
+    RecordingDesktop desktop{folder.path()};
+    frmmain w{desktop};
+    TempDir work;
+    std::filesystem::path out = work / "out";
+};
+
+// The frame number shown in a picture file that Qt reads (BMP, PNG, JPEG),
+// -1 when it shows none or cannot be read.
+int frameNumberInFile(const std::filesystem::path& file);
+
+} // namespace strovane::test

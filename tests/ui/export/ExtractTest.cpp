@@ -1,0 +1,220 @@
+// "Extract all frames" on real fixture videos: what a run writes, the
+// question before an existing subfolder, the checks, and failed writes.
+
+#include "ExportWindow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+namespace {
+
+// What a finished run leaves: every operation control usable but play and
+// save, whose box is not ticked.
+const QString AfterARun = QStringLiteral(
+    "cmdFile Command2 cmbFormat Check1 Command3 play cmdstop cmdNextFrame cmdSavePictureAs Command5");
+
+using ExtractTest = ExportTest;
+
+TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
+    const struct {
+        Fixture video;
+        const char* name;
+        const char* subfolder;
+        int format;
+        const char* extension;
+    } cases[] = {
+        {Fixture::H264Mp4, "holiday.mp4", "holiday", 0, ".bmp"},  // B-frames: shown order is not decode order
+        {Fixture::Vp9Webm, "my.clip.webm", "my.clip", 2, ".png"}, // the container keeps no frame count
+        {Fixture::MjpegAvi, "sommar på ön.avi", "sommar på ön", 0, ".bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.video, c.name);
+        selectFormat(c.format);
+        // Stepped on first: the run still starts at the first frame.
+        for (int step = 0; step < 3; ++step)
+            w.cmdNextFrame_Click();
+
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+
+        EXPECT_TRUE(desktop.messages.empty());
+        const int frames = fixtureInfo(c.video).frames;
+        const fs::path subfolder = out / c.subfolder;
+        ASSERT_EQ(filesIn(subfolder), frameNames(frames, c.extension));
+        fs::file_time_type previous = fs::file_time_type::min();
+        for (int frame = 1; frame <= frames; ++frame) {
+            const fs::path file = subfolder / ("Frame" + std::to_string(frame) + c.extension);
+            EXPECT_EQ(frameNumberInFile(file), frame) << file;
+            EXPECT_GE(fs::last_write_time(file), previous) << "written in frame order: " << file;
+            previous = fs::last_write_time(file);
+        }
+        EXPECT_EQ(w.ExtractIndex, frames);
+        EXPECT_EQ(w.Slider1->value(), 0);
+        EXPECT_EQ(w.StatusBar->currentMessage(), QStringLiteral("Current Time: 0ms    Current Frame: 1"))
+            << "back on the first frame";
+        EXPECT_EQ(enabledControls(w), AfterARun);
+        EXPECT_EQ(w.FrameNumber, 1);
+    }
+}
+
+TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
+    const fs::path subfolder = out / "clip";
+    selectFormat(2);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(filesIn(subfolder), frameNames(frames, ".png"));
+    std::ofstream(subfolder / "notes.txt") << "kept";
+
+    // No: nothing is written, not even the first frame that is missing.
+    selectFormat(0);
+    w.Check1->click();
+    desktop.messageAnswers.push_back(MsgAnswer::No);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const MessageRequest& question = desktop.messages.back();
+    EXPECT_EQ(question.prompt, QStringLiteral("Do you want to overwrite the existing folder?"));
+    EXPECT_EQ(question.title, QStringLiteral("Strovane"));
+    EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(question.icon, MsgIcon::Question);
+    EXPECT_EQ(question.defaultButton, MsgDefault::Button2);
+    EXPECT_EQ(filesIn(subfolder).size(), static_cast<std::size_t>(frames) + 1);
+    EXPECT_EQ(enabledControls(w),
+              QStringLiteral("cmdFile Command2 cmbFormat Check1 Combo1 Command3 play cmdstop "
+                             "cmdNextFrame cmdSavePictureAs Command5"))
+        << "play and save stays off after No, even with its box ticked";
+
+    // Yes: the same frames as into a new folder, the first included; what
+    // was there in another format stays.
+    desktop.messageAnswers.push_back(MsgAnswer::Yes);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    std::set<std::string> expected = frameNames(frames, ".png");
+    expected.merge(frameNames(frames, ".bmp"));
+    expected.insert("notes.txt");
+    EXPECT_EQ(filesIn(subfolder), expected);
+    for (int frame : {1, 2, frames})
+        EXPECT_EQ(frameNumberInFile(subfolder / ("Frame" + std::to_string(frame) + ".bmp")), frame);
+}
+
+TEST_F(ExtractTest, AOneFrameVideoGivesItsFrameAlsoWhenOverwriting) {
+    open(Fixture::Bars601Untagged, "still.mp4");
+    const fs::path frame1 = out / "still" / "Frame1.bmp";
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
+
+    fs::remove(frame1);
+    desktop.messageAnswers.push_back(MsgAnswer::Yes);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
+    EXPECT_EQ(QImage(QString::fromStdString(frame1.string())).size(), QSize(640, 480));
+}
+
+TEST_F(ExtractTest, ChecksBeforeARun) {
+    // No input file: only the message; the slider does not move.
+    w.Slider1->setValue(40);
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].prompt, QStringLiteral("please Enter the input file"));
+    EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
+    EXPECT_EQ(w.Slider1->value(), 40);
+    EXPECT_EQ(enabledControls(w), AfterARun);
+
+    // A missing output folder: the message, then the end of a run; nothing is
+    // written and no folder made.
+    open(Fixture::MjpegAvi, "clip.avi");
+    w.cmdNextFrame_Click();
+    setOutputFolder(out / "gone");
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].prompt,
+              QStringLiteral(" The output folder doesn't exist,please change the output folder"));
+    EXPECT_EQ(desktop.messages[1].icon, MsgIcon::None);
+    EXPECT_FALSE(fs::exists(out / "gone"));
+    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(enabledControls(w), AfterARun);
+}
+
+TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& subfolder)> prepare;
+        bool asksFirst;      // the subfolder exists before the run
+        const char* failing; // the path the message names, below the output folder
+        const char* reason;
+        std::set<std::string> written;
+    };
+    const Case cases[] = {
+        {"a folder stands where the third frame goes",
+         [](const fs::path& sub) { fs::create_directories(sub / "Frame3.bmp"); },
+         true,
+         "clip/Frame3.bmp",
+         "directory",
+         {"Frame1.bmp", "Frame2.bmp", "Frame3.bmp"}},
+        {"a file stands where the subfolder goes",
+         [](const fs::path& sub) { std::ofstream(sub.string()) << "x"; },
+         false,
+         "clip",
+         "File exists",
+         {}},
+        {"the subfolder is read-only",
+         [](const fs::path& sub) {
+             fs::create_directories(sub);
+             fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         true,
+         "clip/Frame1.bmp",
+         "Permission denied",
+         {}},
+    };
+    open(Fixture::MjpegAvi, "clip.avi");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.reason) == "Permission denied" && ::geteuid() == 0) {
+            std::cout << "skipped as root, whom permissions do not stop: " << c.what << '\n';
+            continue;
+        }
+        const fs::path root = work / c.what;
+        fs::create_directories(root);
+        setOutputFolder(root);
+        c.prepare(root / "clip");
+        desktop.messages.clear();
+        desktop.statesAtMessage.clear();
+        if (c.asksFirst)
+            desktop.messageAnswers.push_back(MsgAnswer::Yes);
+        desktop.messageAnswers.push_back(MsgAnswer::OK);
+
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+
+        ASSERT_EQ(desktop.messages.size(), c.asksFirst ? 2u : 1u);
+        const MessageRequest& failure = desktop.messages.back();
+        EXPECT_TRUE(failure.prompt.contains(QString::fromStdString((root / c.failing).string())))
+            << failure.prompt.toStdString();
+        EXPECT_TRUE(failure.prompt.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
+            << failure.prompt.toStdString();
+        EXPECT_EQ(failure.icon, MsgIcon::Critical);
+        EXPECT_EQ(desktop.statesAtMessage.back(), QStringLiteral("Check1 Command3"))
+            << "still inside the run";
+        EXPECT_EQ(enabledControls(w), AfterARun);
+        EXPECT_EQ(w.Slider1->value(), 0);
+        if (fs::is_directory(root / "clip")) {
+            EXPECT_EQ(filesIn(root / "clip"), c.written);
+            fs::permissions(root / "clip", fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
+} // namespace
+} // namespace strovane::test

@@ -1,0 +1,211 @@
+// "play and save per frames" on real fixture videos: which frames a run
+// writes at each interval, how it ends, its checks, and a failed save.
+
+#include "ExportWindow.h"
+
+#include "platform/ControlChange.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+namespace {
+
+const QString AllEnabled =
+    QStringLiteral("cmdFile Command2 cmbFormat Check1 Combo1 Command1 Command3 play cmdstop "
+                   "cmdNextFrame cmdSavePictureAs Command5");
+
+class PlayAndSaveTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        QTest::mouseClick(w.Check1, Qt::LeftButton, {}, QPoint(7, 10));
+        ASSERT_TRUE(w.Command1->isEnabled());
+    }
+
+    void chooseInterval(int entry) {
+        setIndexAndRun(*w.Combo1, entry, [this] { w.Combo1_Click(); });
+    }
+
+    // Ticks until the run has ended and its timer stopped, or `limit` ticks.
+    int tickUntilStopped(int limit) {
+        int ticks = 0;
+        while (w.Timer2->isActive() && ticks < limit) {
+            tickTimer2();
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+TEST_F(PlayAndSaveTest, WritesTheDueFramesAtEachInterval) {
+    const struct {
+        int entry;
+        std::initializer_list<int> written;
+    } cases[] = {
+        {0, {1, 11, 21, 31, 41, 51}},
+        {1, {1, 21, 41}}, // "20 frames" with its trailing blanks
+        {2, {1, 31}},
+    };
+    const int frames = fixtureInfo(Fixture::H264Mp4).frames;
+    open(Fixture::H264Mp4, "clip.mp4");
+    selectFormat(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        fs::remove_all(out / "clip");
+        chooseInterval(c.entry);
+
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        EXPECT_EQ(filesIn(out / "clip"), frameNames({1}, ".png")) << "the click saves the frame on screen";
+        EXPECT_TRUE(w.Timer2->isActive());
+        EXPECT_EQ(enabledControls(w), QStringLiteral("cmdstop"));
+
+        // This video's last frame leaves the slider short of its end: only
+        // stop ends the run.
+        tickUntilStopped(frames + 10);
+        ASSERT_TRUE(w.Timer2->isActive());
+        QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+        EXPECT_EQ(tickUntilStopped(5), 1);
+
+        EXPECT_TRUE(desktop.messages.empty());
+        EXPECT_EQ(filesIn(out / "clip"), frameNames(c.written, ".png"));
+        for (int frame : c.written)
+            EXPECT_EQ(frameNumberInFile(out / "clip" / ("Frame" + std::to_string(frame) + ".png")), frame);
+        EXPECT_EQ(enabledControls(w), AllEnabled);
+        EXPECT_EQ(w.FrameNumber, 1);
+    }
+}
+
+TEST_F(PlayAndSaveTest, EndsAtTheSlidersEnd) {
+    // 250 frames: the last one maps the slider to 100.
+    const fs::path video = work / "videos" / "long.avi";
+    fs::create_directories(video.parent_path());
+    ASSERT_TRUE(
+        runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuv420p,geq=lum='if(mod(floor((N+1)/"
+                  "pow(2\\,floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128\" -frames:v 250 -c:v mjpeg "
+                  "-q:v 3 -f avi '" +
+                  video.string() + "'"));
+    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
+    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
+    ASSERT_TRUE(w.FileOpened);
+    chooseInterval(2);
+
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    // The click is on frame 1 and each tick steps once: the 249th tick shows
+    // frame 250 and ends the run, the next one stops the timer.
+    EXPECT_EQ(tickUntilStopped(400), 250);
+    EXPECT_EQ(filesIn(out / "long"), frameNames({1, 31, 61, 91, 121, 151, 181, 211, 241}, ".bmp"));
+    EXPECT_EQ(frameNumberInFile(out / "long" / "Frame241.bmp"), 241);
+    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_TRUE(w.StopRequested);
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+}
+
+TEST_F(PlayAndSaveTest, AfterStopTheTimerLeavesThePreviewAlone) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    for (int tick = 0; tick < 5; ++tick)
+        tickTimer2();
+    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+    w.FrameNumber = 7;
+
+    tickTimer2();
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_EQ(w.FrameNumber, 1);
+    EXPECT_EQ(w.Slider1->value(), 0);
+
+    // The user's own moves stay where they are, on the real timer too.
+    QTest::keyClick(w.Slider1, Qt::Key_PageUp);
+    const int moved = w.Slider1->value();
+    EXPECT_GT(moved, 0);
+    QTest::qWait(500);
+    EXPECT_EQ(w.Slider1->value(), moved);
+
+    // A new click starts a new run from frame 1.
+    setValueAndRun(*w.Slider1, 0, [this] { w.Slider1_Change(); });
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_TRUE(w.Timer2->isActive());
+    tickTimer2();
+    EXPECT_EQ(w.FrameNumber, 11);
+    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+}
+
+TEST_F(PlayAndSaveTest, ARunStartedPastTheDueFrameWritesOnlyTheClickedFrame) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    for (int step = 0; step < 4; ++step)
+        w.cmdNextFrame_Click();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    for (int tick = 0; tick < 30; ++tick)
+        tickTimer2();
+    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+    tickTimer2();
+    EXPECT_EQ(filesIn(out / "clip"), frameNames({5}, ".bmp"));
+}
+
+TEST_F(PlayAndSaveTest, ChecksAtEachSave) {
+    // No input file.
+    chooseInterval(0);
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].prompt, QStringLiteral("please Enter the input file"));
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
+    EXPECT_EQ(desktop.statesAtMessage[0], QStringLiteral("cmdstop"));
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+    EXPECT_FALSE(w.Timer2->isActive());
+
+    // No interval chosen.
+    open(Fixture::MjpegAvi, "clip.avi");
+    setIndexAndRun(*w.Combo1, -1, [this] { w.Combo1_Click(); });
+    w.cmdNextFrame_Click();
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].prompt, QStringLiteral("please choose the time interval!"));
+    EXPECT_EQ(desktop.messages[1].icon, MsgIcon::Question);
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_FALSE(w.Timer2->isActive());
+
+    // A missing output folder: only stop stays usable.
+    chooseInterval(0);
+    setOutputFolder(out / "gone");
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_EQ(desktop.messages.size(), 3u);
+    EXPECT_EQ(desktop.messages[2].prompt,
+              QStringLiteral(" The output folder doesn't exist,please change the output folder"));
+    EXPECT_EQ(enabledControls(w), QStringLiteral("cmdstop"));
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(fs::exists(out / "gone"));
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    fs::create_directories(out / "clip" / "Frame11.bmp");
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_LE(tickUntilStopped(40), 13);
+
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const QString failing = QString::fromStdString((out / "clip" / "Frame11.bmp").string());
+    EXPECT_TRUE(desktop.messages[0].prompt.contains(failing)) << desktop.messages[0].prompt.toStdString();
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+    EXPECT_EQ(filesIn(out / "clip"), frameNames({1, 11}, ".bmp"));
+    EXPECT_FALSE(w.Timer2->isActive());
+}
+
+} // namespace
+} // namespace strovane::test

@@ -1,0 +1,108 @@
+// "Save Frame To File ": the dialog it asks, the format the chosen file type
+// writes whatever the name, and what cancel and a failed write do.
+
+#include "ExportWindow.h"
+
+#include "support/SettingsStore.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+namespace {
+
+std::string firstBytes(const fs::path& file, std::size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+using SaveFrameTest = ExportTest;
+
+TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
+    const fs::path video = open(Fixture::MjpegAvi, "holiday.avi");
+    for (int step = 0; step < 3; ++step)
+        w.cmdNextFrame_Click();
+
+    const struct {
+        const char* name;
+        int type;
+        std::string magic;
+    } cases[] = {
+        {"shot.bmp", 9, "\x89PNG"}, // PNG data under a .bmp name
+        {"shot", 1, "BM"},          // no extension added
+        {"shot.png", 2, "\xFF\xD8\xFF"},
+        {"shot.png", 4, std::string("II*\0", 4)}, // the existing file replaced without a question
+    };
+    int expectedType = 1; // the shared dialog starts on the first type
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as type " + std::to_string(c.type));
+        const fs::path file = work / c.name;
+        desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(file.string()), c.type});
+        QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+
+        ASSERT_FALSE(desktop.fileRequests.empty());
+        const FileDialogRequest& asked = desktop.fileRequests.back();
+        EXPECT_EQ(asked.mode, FileDialogRequest::Mode::Save);
+        EXPECT_EQ(asked.title, QStringLiteral("Save Picture To File"));
+        EXPECT_EQ(asked.fileName, QString::fromStdString((video.parent_path() / "holiday Frame4").string()));
+        EXPECT_FALSE(asked.overwritePrompt);
+        EXPECT_EQ(asked.filterIndex, expectedType) << "the dialog keeps the type last chosen";
+        ASSERT_EQ(asked.filters.size(), 11u);
+        EXPECT_EQ(asked.filters[3].description, QStringLiteral("TIF Files (*.tif)"));
+        EXPECT_EQ(asked.filters[3].patterns, QStringList({"*.TIF", "*.TIF", "*.cpt"}));
+        EXPECT_EQ(asked.filters[10].description, QStringLiteral("JPEG2000 Files (*.j2k)"));
+
+        EXPECT_EQ(firstBytes(file, c.magic.size()), c.magic);
+        EXPECT_TRUE(desktop.messages.empty());
+        expectedType = c.type;
+    }
+    EXPECT_EQ(frameNumberInFile(work / "shot.bmp"), 4) << "the frame on screen";
+    EXPECT_EQ(filesIn(work.path()), (std::set<std::string>{"out", "shot", "shot.bmp", "shot.png", "videos"}));
+}
+
+TEST_F(SaveFrameTest, NothingWithoutAVideoAndNothingSaidOnCancel) {
+    QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+    EXPECT_TRUE(desktop.fileRequests.empty()) << "no video open: no dialog";
+
+    open(Fixture::MjpegAvi, "clip.avi");
+    desktop.fileAnswers.push_back(std::nullopt);
+    QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+    EXPECT_EQ(desktop.fileRequests.size(), 2u) << "the open dialog, then the save dialog";
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(filesIn(work.path()), (std::set<std::string>{"out", "videos"}));
+}
+
+TEST_F(SaveFrameTest, AFailedWriteIsReported) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    fs::create_directories(work / "taken.bmp");
+    const struct {
+        fs::path file;
+        const char* reason;
+    } cases[] = {
+        {work / "missing" / "shot.bmp", "No such file or directory"},
+        {work / "taken.bmp", "directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        desktop.messages.clear();
+        desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(c.file.string()), 1});
+        desktop.messageAnswers.push_back(MsgAnswer::OK);
+        QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        const QString prompt = desktop.messages[0].prompt;
+        EXPECT_TRUE(prompt.contains(QString::fromStdString(c.file.string()))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
+            << prompt.toStdString();
+        EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    }
+    EXPECT_FALSE(fs::exists(work / "missing"));
+}
+
+} // namespace
+} // namespace strovane::test
