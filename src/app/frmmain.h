@@ -35,6 +35,7 @@ namespace strovane {
 
 class ImageFile;
 class VideoFile;
+class FrameWriterPool;
 class VideoView;
 
 class frmmain : public QWidget {
@@ -169,11 +170,17 @@ private:
     void SaveSettings();
     void createComponents();
     void releaseComponents();
+    // The loop of an extraction (src/export/ExtractAllFrames.cpp).
+    void extractFrames();
 
     Desktop* m_desktop;
     QWidget* m_client;
     bool m_loaded = false;
     bool m_unloaded = false;
+    // While an extraction runs, the per-frame writer hands its pictures to
+    // this pool, which encodes them on every core while the next frame is
+    // decoded. Null otherwise: a write is then complete when it returns.
+    FrameWriterPool* m_writerPool = nullptr;
 };
 
 } // namespace strovane

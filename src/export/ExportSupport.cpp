@@ -4,6 +4,7 @@
 #include "export/rules/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
+#include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ FileSystem& fileSystem(frmmain& w) {
     return *w.fso;
 }
 
-void writeShownFrame(frmmain& w, naming::RootFolder root) {
+bool writeShownFrame(frmmain& w, naming::RootFolder root, FrameWriterPool* pool) {
     const std::string folderText = QFile::encodeName(w.txtOutPath->text()).toStdString();
     const std::string video = QFile::encodeName(w.txtFile->text()).toStdString();
     const int position = w.cmbFormat->currentIndex();
@@ -36,9 +37,12 @@ void writeShownFrame(frmmain& w, naming::RootFolder root) {
 
     const ImageFormat* format = findImageFormat(naming::outputListFormat(position));
     if (format == nullptr)
-        return;
-    (w.ImageFile1.get()->*format->save)(
-        w.FrameBits, naming::frameFileName(folderText, video, frame, format->extension, root));
+        return true;
+    std::string path = naming::frameFileName(folderText, video, frame, format->extension, root);
+    if (pool != nullptr)
+        return pool->submit(w.FrameBits, std::move(path), *format);
+    (w.ImageFile1.get()->*format->save)(w.FrameBits, path);
+    return true;
 }
 
 QString failureText(const QString& what, const std::exception& error) {

@@ -14,6 +14,7 @@ class QWidget;
 namespace strovane {
 
 class FileSystem;
+class FrameWriterPool;
 class frmmain;
 
 namespace exports {
@@ -28,7 +29,9 @@ FileSystem& fileSystem(frmmain& w);
 // in the format selected in cmbFormat. Everything is read afresh at each call.
 // The subfolder is created when it is missing; with no format selected
 // nothing more happens. Throws what the folder creation or the writer throws.
-void writeShownFrame(frmmain& w, naming::RootFolder root);
+// Given a pool, the picture is handed to it instead, and the result is false
+// when the pool refuses it because an earlier write of its run failed.
+bool writeShownFrame(frmmain& w, naming::RootFolder root, FrameWriterPool* pool = nullptr);
 
 // What stopped and why; the error names the file.
 QString failureText(const QString& what, const std::exception& error);

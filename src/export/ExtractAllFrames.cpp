@@ -5,6 +5,7 @@
 
 #include "app/frmmain.h"
 #include "export/ExportSupport.h"
+#include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
 #include "platform/FileSystem.h"
 #include "video/VideoView.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <exception>
 
 namespace strovane {
 
@@ -24,24 +26,41 @@ namespace {
 // Often enough to look alive, rarely enough to cost nothing against the writes.
 constexpr qint64 RepaintEveryMs = 100;
 
-// Writes the frame on screen and steps to the next, once per frame of the
-// video, starting from the frame shown. A failure propagates and ends the run.
-void extractFrames(frmmain& w) {
-    const int last = w.FileOpened ? w.VideoFileIn->FrameCount() - 1 : -1;
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    for (w.ExtractIndex = 0; w.ExtractIndex <= last; ++w.ExtractIndex) {
-        w.Command4_Click();
-        w.cmdNextFrame_Click();
-        if (sinceRepaint.elapsed() >= RepaintEveryMs) {
-            w.VideoView1->repaint();
-            w.StatusBar->repaint();
-            sinceRepaint.restart();
-        }
-    }
-}
-
 } // namespace
+
+// Writes the frame on screen and steps to the next, once per frame of the
+// video, starting from the frame shown. The writes encode on every core while
+// the next frame is decoded; a failure ends the run as soon as it is known.
+void frmmain::extractFrames() {
+    const int last = FileOpened ? VideoFileIn->FrameCount() - 1 : -1;
+    FrameWriterPool pool;
+    m_writerPool = &pool;
+    std::exception_ptr stopped;
+    try {
+        QElapsedTimer sinceRepaint;
+        sinceRepaint.start();
+        for (ExtractIndex = 0; ExtractIndex <= last && !pool.failed(); ++ExtractIndex) {
+            Command4_Click();
+            cmdNextFrame_Click();
+            if (sinceRepaint.elapsed() >= RepaintEveryMs) {
+                VideoView1->repaint();
+                StatusBar->repaint();
+                sinceRepaint.restart();
+            }
+        }
+    } catch (...) {
+        stopped = std::current_exception();
+    }
+    m_writerPool = nullptr;
+    // Every frame handed over is written (or refused) before the run ends.
+    // A failed write belongs to an earlier frame than whatever stopped the
+    // loop, so it is the one a frame-by-frame run would have met first.
+    const FrameWriterPool::Run run = pool.drain();
+    if (run.firstError)
+        throw *run.firstError;
+    if (stopped)
+        std::rethrow_exception(stopped);
+}
 
 void frmmain::Command3_Click() {
     FrameNumber = 1;
@@ -64,7 +83,7 @@ void frmmain::Command3_Click() {
                    QStringLiteral(" The output folder doesn't exist,please change the output folder"));
         } else if (!files.FolderExists(subfolder)) {
             exports::setEnabled({Command1, Command2, play}, false);
-            extractFrames(*this);
+            extractFrames();
         } else {
             const MsgAnswer answer =
                 MsgBox(*m_desktop, this, QStringLiteral("Do you want to overwrite the existing folder?"),
@@ -81,7 +100,7 @@ void frmmain::Command3_Click() {
             // question was open, so the run starts from the start again.
             exports::setEnabled({Command1, Command2, play}, false);
             setSlider1Value(0);
-            extractFrames(*this);
+            extractFrames();
         }
     } catch (const std::exception& error) {
         exports::showFailure(*this, QStringLiteral("Extracting the frames stopped."), error);
