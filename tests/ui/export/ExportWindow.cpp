@@ -40,6 +40,8 @@ QString enabledControls(const frmmain& w) {
 
 MsgAnswer RecordingDesktop::messageBox(QWidget* owner, const MessageRequest& request) {
     statesAtMessage.push_back(window != nullptr ? enabledControls(*window) : QString());
+    if (whileMessageIsUp)
+        whileMessageIsUp();
     return ScriptedDesktop::messageBox(owner, request);
 }
 

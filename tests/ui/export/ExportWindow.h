@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ public:
     using ScriptedDesktop::ScriptedDesktop;
     const frmmain* window = nullptr;
     std::vector<QString> statesAtMessage; // enabledControls() while each message was up
+    // Runs while a message is up, as the timers' ticks would in a real
+    // message box's event loop.
+    std::function<void()> whileMessageIsUp;
     MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) override;
 };
 

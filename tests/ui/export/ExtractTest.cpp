@@ -106,6 +106,28 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
         EXPECT_EQ(frameNumberInFile(subfolder / ("Frame" + std::to_string(frame) + ".bmp")), frame);
 }
 
+TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    fs::remove_all(out / "clip");
+    fs::create_directories(out / "clip");
+
+    QTest::mouseClick(w.play, Qt::LeftButton);
+    desktop.whileMessageIsUp = [this] {
+        for (int tick = 0; tick < 3; ++tick)
+            w.Timer1_Timer();
+    };
+    desktop.messageAnswers.push_back(MsgAnswer::Yes);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    desktop.whileMessageIsUp = nullptr;
+    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+
+    EXPECT_EQ(desktop.messages.size(), 1u) << "the question only";
+    EXPECT_EQ(filesIn(out / "clip"), frameNames(frames, ".bmp"));
+    EXPECT_EQ(frameNumberInFile(out / "clip" / "Frame1.bmp"), 1);
+}
+
 TEST_F(ExtractTest, AOneFrameVideoGivesItsFrameAlsoWhenOverwriting) {
     open(Fixture::Bars601Untagged, "still.mp4");
     const fs::path frame1 = out / "still" / "Frame1.bmp";

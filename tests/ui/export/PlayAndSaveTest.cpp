@@ -194,6 +194,8 @@ TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
     open(Fixture::MjpegAvi, "clip.avi");
     chooseInterval(0);
     fs::create_directories(out / "clip" / "Frame11.bmp");
+    bool tickingDuringMessage = true;
+    desktop.whileMessageIsUp = [&] { tickingDuringMessage = w.Timer2->isActive(); };
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_LE(tickUntilStopped(40), 13);
@@ -202,6 +204,7 @@ TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
     const QString failing = QString::fromStdString((out / "clip" / "Frame11.bmp").string());
     EXPECT_TRUE(desktop.messages[0].prompt.contains(failing)) << desktop.messages[0].prompt.toStdString();
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(tickingDuringMessage) << "no tick may stack a second message on it";
     EXPECT_EQ(enabledControls(w), AllEnabled);
     EXPECT_EQ(filesIn(out / "clip"), frameNames({1, 11}, ".bmp"));
     EXPECT_FALSE(w.Timer2->isActive());
