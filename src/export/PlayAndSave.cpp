@@ -81,6 +81,10 @@ void frmmain::Command1_Click() {
     if (!Timer2->isActive())
         Timer2->start();
     Timer1->stop();
+    // With no video open (the last one refused) FrameBits still holds a frame
+    // of an earlier video; it must not be saved under this one's name.
+    if (!FileOpened)
+        return;
     try {
         exports::writeShownFrame(*this, naming::RootFolder::TrimmedForPlayAndSave);
     } catch (const std::exception& error) {

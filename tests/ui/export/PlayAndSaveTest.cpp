@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -188,6 +189,25 @@ TEST_F(PlayAndSaveTest, ChecksAtEachSave) {
     EXPECT_FALSE(w.Timer2->isActive());
     EXPECT_FALSE(fs::exists(out / "gone"));
     EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(PlayAndSaveTest, NothingIsSavedUnderTheNameOfARefusedFile) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    const fs::path refused = work / "videos" / "notes.avi";
+    std::ofstream(refused) << "not a video";
+    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(refused.string()), 1});
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
+    ASSERT_FALSE(w.FileOpened);
+
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    for (int tick = 0; tick < 5; ++tick)
+        tickTimer2();
+    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+    tickTimer2();
+    EXPECT_TRUE(filesIn(out).empty());
+    EXPECT_EQ(desktop.messages.size(), 1u) << "the refusal only";
 }
 
 TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
