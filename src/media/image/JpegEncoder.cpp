@@ -59,8 +59,11 @@ bool encodeRows(const FrameView& frame, JpegJob* job) {
         job->cinfo.comp_info[c].h_samp_factor = 1;
         job->cinfo.comp_info[c].v_samp_factor = 1;
     }
-    job->cinfo.optimize_coding = TRUE; // still baseline; smaller for little time
-    job->cinfo.density_unit = 1;       // dots per inch
+    // Optimal Huffman tables would save 8% of the bytes but need the whole
+    // picture's coefficients kept for a second pass: a third of the
+    // encoding time, and 12 MB more per 1080p frame in flight.
+    job->cinfo.optimize_coding = FALSE;
+    job->cinfo.density_unit = 1; // dots per inch
     job->cinfo.X_density = 96;
     job->cinfo.Y_density = 96;
     jpeg_start_compress(&job->cinfo, TRUE);

@@ -1,5 +1,7 @@
 #include "media/pipeline/ExtractFrames.h"
 
+#include "media/pipeline/LargeBuffers.h"
+
 #include <stdexcept>
 
 namespace strovane {
@@ -37,6 +39,7 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
         throw;
     }
     FrameWriterPool::Run run = pool.drain();
+    releaseFreeMemory(); // the run's buffers are no use to whatever comes next
     result.written = run.written;
     result.peakInFlight = run.peakInFlight;
     result.writeError = std::move(run.firstError);

@@ -31,7 +31,7 @@ struct ExtractOptions {
     std::function<std::string(int frame)> fileFor;
     // Called on the calling thread after each frame read, with the count so far.
     std::function<void(int framesRead)> progress;
-    int workers = 0;     // writer threads; 0: one per core
+    int workers = 0;     // writer threads; 0: the pool's default
     int maxInFlight = 0; // frames held at once; 0: the pool's default
 };
 

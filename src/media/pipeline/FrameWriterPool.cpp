@@ -1,20 +1,29 @@
 #include "media/pipeline/FrameWriterPool.h"
 
 #include "media/image/ImageFile.h"
+#include "media/pipeline/LargeBuffers.h"
 
 #include <algorithm>
 #include <new>
 
 namespace strovane {
 
+namespace {
+
+// Each picture is synced to the disk before it is renamed into place, and a
+// worker waiting for the disk leaves its core idle: two workers more than
+// cores keep the cores encoding meanwhile.
+int defaultWorkers() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) + 2;
+}
+
+} // namespace
+
 FrameWriterPool::FrameWriterPool(int workers, int maxInFlight)
-    : m_maxInFlight(maxInFlight > 0
-                        ? maxInFlight
-                        : 2 * (workers > 0
-                                   ? workers
-                                   : std::max(1, static_cast<int>(std::thread::hardware_concurrency())))) {
+    : m_maxInFlight(maxInFlight > 0 ? maxInFlight : 2 * (workers > 0 ? workers : defaultWorkers())) {
+    keepLargeBuffersForReuse();
     if (workers <= 0)
-        workers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        workers = defaultWorkers();
     m_threads.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });

@@ -3,7 +3,7 @@
 // decoding. The caller hands over frames in frame order; the pool writes them
 // on all cores, in any order, and reports failures in frame order.
 //
-//   FrameWriterPool pool;                       // one worker per core
+//   FrameWriterPool pool;                       // enough workers for every core
 //   for (each frame, in order)
 //       if (!pool.submit(bits, path, *findImageFormat("png")))
 //           break;                              // an earlier write failed: the run is over
@@ -15,7 +15,9 @@
 // - Each write goes through ImageFile, so a path never holds a half-written
 //   picture; a file that drain() reports written is complete at its path.
 // - Memory stays flat: at most maxInFlight() frames are held (queued or being
-//   written) at any time; submit() waits for room.
+//   written) at any time; submit() waits for room. Making a pool also keeps
+//   freed large buffers for reuse (LargeBuffers.h), as a run frees several
+//   megabytes per frame.
 // - When writes fail, drain() returns the failure of the earliest frame in
 //   submission order, whatever order the failures happened in. Every frame
 //   before it has been written. Frames after it that were not started yet
@@ -43,7 +45,8 @@ namespace strovane {
 
 class FrameWriterPool {
 public:
-    // workers 0: one per core. maxInFlight 0: twice the workers, enough to
+    // workers 0: two more than cores, as each write waits for the disk a
+    // while. maxInFlight 0: twice the workers, enough to
     // keep every worker busy while the next frame is decoded.
     explicit FrameWriterPool(int workers = 0, int maxInFlight = 0);
     // Abandons writes not yet started and waits for those under way.

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Extracting every frame of a 1080p H.264 video (10 s, 30 fps, one keyframe
+# every 250 frames, natural-looking noisy content): `strovane-cli extract`
+# against the ffmpeg tool writing Frame%d.EXT, per picture format, in one
+# paired run (hyperfine, commands alternating round by round;
+# medians). Run by hand, niced:
+#
+#   nice -n 10 bench/extract.sh [FORMAT...]     (default: png jpeg bmp tif tga j2k)
+#
+# Environment: RUNS (rounds, default 5), WARMUP=0 (no warm-up round), VIDEO (use this
+# file instead of making one), LONG=0 (skip the 3-minute memory run),
+# STROVANE_BUILD_DIR (default build).
+#
+# Columns: our and ffmpeg's median wall time, speed ratio (ffmpeg / ours, more
+# is faster), total output size ratio (ours / ffmpeg), our peak memory (max
+# RSS), and the ffmpeg tool's decode-only time (-f null) as the floor no
+# extraction can beat. JPEG and J2K also show the PSNR of one frame of each
+# side against the decoded frame, to show both sides are of one quality class.
+#
+# The ffmpeg side, chosen to match ours in kind:
+#   png   defaults (lossless, as ours)
+#   jpeg  -q:v 2, ffmpeg's usual "high quality" setting; ours is quality 90.
+#         ffmpeg halves the chroma (4:2:0) where we keep it whole, so its files
+#         are smaller; the PSNR columns show the two are of one class.
+#   bmp   defaults (uncompressed, as ours)
+#   tif   -pix_fmt rgb24 -compression_algo deflate -pred sub: lossless RGB,
+#         deflate with horizontal prediction, as ours (left alone it would
+#         keep the video's 4:2:0 YCbCr, half the data and colour detail, and
+#         compress with PackBits)
+#   tga   defaults (run-length coded, as ours)
+#   j2k   -pix_fmt rgb24 -pred dwt53 -format j2k: a lossless RGB codestream,
+#         as ours (left alone it is lossy 4:2:0 YCbCr wrapped in JP2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${STROVANE_BUILD_DIR:-build}
+RUNS=${RUNS:-5}
+WARMUP=${WARMUP:-1}
+LONG=${LONG:-1}
+for tool in hyperfine ffmpeg compare; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+[[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
+[[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
+cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [[ -n ${VIDEO:-} ]]; then
+  video=$(realpath "$VIDEO")
+else
+  video=$work/clip.mp4
+  echo "making a 1080p test video..." >&2
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
+    -t 10 -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video"
+fi
+base=$(basename "${video%.*}")
+frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
+
+formats=("$@")
+[[ ${#formats[@]} -gt 0 ]] || formats=(png jpeg bmp tif tga j2k)
+declare -A ffmpeg_opts=(
+  [png]="" [jpeg]="-q:v 2" [bmp]="" [tga]=""
+  [tif]="-pix_fmt rgb24 -compression_algo deflate -pred sub"
+  [j2k]="-pix_fmt rgb24 -c:v jpeg2000 -pred dwt53 -format j2k"
+)
+declare -A ext=([png]=png [jpeg]=jpeg [bmp]=bmp [tif]=tif [tga]=tga [j2k]=j2k)
+
+# hyperfine's CSV: command,mean,stddev,median,user,system,min,max (seconds).
+# The median over rounds 1..RUNS of one command's time.
+median_s() {
+  for round in $(seq 1 "$RUNS"); do awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$work/$1.$round.csv"; done |
+    sort -g | awk '{ t[NR] = $1 } END { printf "%.2f", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+count_in() { find "$1" -type f | wc -l; }
+max_rss_mib() { /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 && awk '{ printf "%.0f", $1 / 1024 }' "$work/rss"; }
+psnr_vs() { compare -metric PSNR "$1" "$2" null: 2>&1 || true; }
+
+# The references for PSNR: the middle frame as decoded. Strovane turns
+# untagged HD video into RGB with the BT.709 matrix; the ffmpeg tool keeps
+# the video's YUV in its JPEGs, which readers turn into RGB with BT.601 (its
+# J2Ks are RGB converted with BT.601). Each side is measured against the frame
+# converted as its files mean it, so the figure is the encoding loss alone.
+middle=$((frames / 2))
+pick="select=eq(n\\,$((middle - 1)))"
+ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt709,format=rgb24" -frames:v 1 "$work/ref709.ppm"
+ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt601,format=rgb24" -frames:v 1 "$work/ref601.ppm"
+
+ours=$work/ours
+theirs=$work/theirs
+printf '%d frames of %s, %d cores, %d runs each\n\n' "$frames" "$(basename "$video")" "$(nproc)" "$RUNS"
+printf '%-5s %8s %8s %7s %7s %8s %8s %8s %8s %8s\n' format "ours s" "ffm. s" speed size "our MiB" "floor s" \
+  "floor x" "our dB" "ffm. dB"
+for format in "${formats[@]}"; do
+  e=${ext[$format]:?unknown format $format}
+  mkdir -p "$ours" "$theirs"
+  our_cmd="$cli extract --quiet --overwrite --format $format --out $ours $video"
+  # shellcheck disable=SC2086 # the options are words
+  their_cmd="ffmpeg -nostdin -v error -y -i $video ${ffmpeg_opts[$format]} $theirs/Frame%d.$e"
+  floor_cmd="ffmpeg -nostdin -v error -i $video -f null -"
+  # One hyperfine call per round runs the three commands once each, so they
+  # alternate and share whatever else the machine is doing; round 0 warms up.
+  # Each starts with nothing left to write back: the ffmpeg tool leaves its
+  # files to the page cache, where we sync each picture before it is renamed
+  # into place, and neither should pay for the other's writes.
+  for round in $(seq $((WARMUP ? 0 : 1)) "$RUNS"); do
+    hyperfine -N --runs 1 --export-csv "$work/$format.$round.csv" \
+      --prepare "bash -c 'rm -rf $ours/$base && sync'" --prepare "bash -c 'rm -rf $theirs && mkdir $theirs && sync'" \
+      --prepare "sync" \
+      "$our_cmd" "$their_cmd" "$floor_cmd" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
+  done
+  our_s=$(median_s "$format" 1)
+  their_s=$(median_s "$format" 2)
+  floor_s=$(median_s "$format" 3)
+  [[ $(count_in "$ours/$base") -eq $frames ]] || { echo "$format: ours wrote $(count_in "$ours/$base") files" >&2; exit 1; }
+  [[ $(count_in "$theirs") -eq $frames ]] || { echo "$format: ffmpeg wrote $(count_in "$theirs") files" >&2; exit 1; }
+  size=$(awk -v a="$(bytes_in "$ours/$base")" -v b="$(bytes_in "$theirs")" 'BEGIN { printf "%.2f", a / b }')
+  speed=$(awk -v a="$our_s" -v b="$their_s" 'BEGIN { printf "%.2f", b / a }')
+  floor_x=$(awk -v a="$our_s" -v b="$floor_s" 'BEGIN { printf "%.2f", a / b }')
+  our_db="" their_db=""
+  if [[ $format == jpeg || $format == j2k ]]; then
+    our_db=$(psnr_vs "$work/ref709.ppm" "$ours/$base/Frame$middle.$e")
+    their_db=$(psnr_vs "$work/ref601.ppm" "$theirs/Frame$middle.$e")
+  fi
+  rm -rf "$ours/$base" "$theirs"
+  rss=$(max_rss_mib $our_cmd)
+  rm -rf "$ours/$base"
+  printf '%-5s %8s %8s %7s %7s %8s %8s %8s %8s %8s\n' "$format" "$our_s" "$their_s" "$speed" "$size" "$rss" \
+    "$floor_s" "$floor_x" "$our_db" "$their_db"
+done
+echo "speed = ffmpeg time / ours (more is faster); size = our bytes / ffmpeg's; floor x = ours / decode-only"
+
+if [[ $LONG != 0 ]]; then
+  # The same clip looped to 3 minutes: memory must not grow with the length.
+  long=$work/long.mp4
+  ffmpeg -nostdin -v error -stream_loop 17 -i "$video" -c copy "$long"
+  long_frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+    -of csv=p=0 "$long")
+  mkdir -p "$ours"
+  rss=$(max_rss_mib "$cli" extract --quiet --overwrite --format jpeg --out "$ours" "$long")
+  written=$(count_in "$ours/long")
+  rm -rf "$ours/long"
+  echo "3-minute video ($long_frames frames, jpeg): our peak memory $rss MiB, $written files"
+fi
