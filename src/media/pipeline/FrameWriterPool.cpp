@@ -10,11 +10,12 @@ namespace strovane {
 
 namespace {
 
-// Each picture is synced to the disk before it is renamed into place, and a
-// worker waiting for the disk leaves its core idle: two workers more than
-// cores keep the cores encoding meanwhile.
+// One worker per core. More would cover the time each write waits for the
+// disk (every picture is synced before it is renamed into place), which
+// helps the large uncompressed formats a little, but every worker keeps an
+// encoder's work area: JPEG 2000 at 1080p then went past 400 MB.
 int defaultWorkers() {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency())) + 2;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace

@@ -13,10 +13,12 @@ void keepLargeBuffersForReuse() noexcept {
     static std::once_flag once;
     std::call_once(once, [] {
         // 32 MiB is glibc's largest threshold for 64-bit heaps: a 4K frame
-        // and a 1080p encoder's work area stay below it. The trim threshold
-        // lets a run's working set stay in the heap between frames.
+        // and most encoders' work areas at 1080p stay below it. The trim
+        // threshold lets that much stay in each thread's heap between frames;
+        // a larger area (JPEG 2000's) goes back, so a worker that encoded one
+        // does not keep it while it only writes.
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     });
 #endif
 }
