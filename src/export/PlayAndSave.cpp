@@ -1,7 +1,7 @@
 // "play and save per frames": a click saves the frame on screen and starts
 // Timer2; each tick saves the frame on screen when its number is the one due,
-// then steps the preview on. The run ends at the slider's end, at stop, or
-// when a save fails.
+// then steps the preview on. The run ends at the slider's end, past the
+// video's last frame, at stop, or when a save fails.
 
 #include "app/frmmain.h"
 #include "export/ExportSupport.h"
@@ -113,7 +113,10 @@ void frmmain::Timer2_Timer() {
         stopOnFailure(*this, error);
         return;
     }
-    if (Slider1->value() == 100)
+    // The last frame's time need not map the slider to 100 (a 60-frame clip
+    // ends at 98): past the last frame there is nothing left to save, and a
+    // run left ticking would go on until the user thought of pressing stop.
+    if (Slider1->value() == 100 || FrameBits.empty())
         endRun(*this);
 }
 

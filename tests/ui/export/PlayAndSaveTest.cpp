@@ -68,12 +68,12 @@ TEST_F(PlayAndSaveTest, WritesTheDueFramesAtEachInterval) {
         EXPECT_TRUE(w.Timer2->isActive());
         EXPECT_EQ(enabledControls(w), QStringLiteral("cmdstop"));
 
-        // This video's last frame leaves the slider short of its end: only
-        // stop ends the run.
-        tickUntilStopped(frames + 10);
-        ASSERT_TRUE(w.Timer2->isActive());
-        QTest::mouseClick(w.cmdstop, Qt::LeftButton);
-        EXPECT_EQ(tickUntilStopped(5), 1);
+        // This video's last frame leaves the slider short of its end (98):
+        // the run ends on the tick that finds no frame after the last one,
+        // and the next tick stops the timer.
+        EXPECT_EQ(tickUntilStopped(frames + 10), frames + 1);
+        EXPECT_FALSE(w.Timer2->isActive());
+        EXPECT_EQ(w.Slider1->value(), 0);
 
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_EQ(filesIn(out / "clip"), frameNames(c.written, ".png"));
@@ -145,10 +145,9 @@ TEST_F(PlayAndSaveTest, ARunStartedPastTheDueFrameWritesOnlyTheClickedFrame) {
     for (int step = 0; step < 4; ++step)
         w.cmdNextFrame_Click();
     QTest::mouseClick(w.Command1, Qt::LeftButton);
-    for (int tick = 0; tick < 30; ++tick)
-        tickTimer2();
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
-    tickTimer2();
+    // The due frame is never shown again: the run goes to the video's end.
+    tickUntilStopped(fixtureInfo(Fixture::MjpegAvi).frames + 10);
+    EXPECT_FALSE(w.Timer2->isActive());
     EXPECT_EQ(filesIn(out / "clip"), frameNames({5}, ".bmp"));
 }
 
