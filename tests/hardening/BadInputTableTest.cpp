@@ -132,7 +132,7 @@ const BadInput BadInputs[] = {
          if (!runFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25:duration=0.2 -c:v rawvideo -pix_fmt bgr24 " +
                         shellQuote(raw)))
              throw std::runtime_error("cannot make " + raw.string());
-         std::string bytes = readBytes(raw);
+         std::string bytes = readFile(raw);
          fs::remove(raw);
          const std::size_t format = chunkData(bytes, "strf");
          putU32(bytes, format + 4, 40000); // biWidth
@@ -142,7 +142,7 @@ const BadInput BadInputs[] = {
      {"no frame of the video can be decoded"}},
     {"frame_rate_of_0_over_0",
      [](const Targets& t) {
-         std::string bytes = readBytes(fixtureVideo(Fixture::MjpegAvi));
+         std::string bytes = readFile(fixtureVideo(Fixture::MjpegAvi));
          putU32(bytes, chunkData(bytes, "avih"), 0);      // microseconds per frame
          putU32(bytes, chunkData(bytes, "strh") + 20, 0); // scale
          putU32(bytes, chunkData(bytes, "strh") + 24, 0); // rate
@@ -157,7 +157,7 @@ const BadInput BadInputs[] = {
          if (!runFfmpeg("-i " + shellQuote(fixtureVideo(Fixture::Mpeg2Ps)) +
                         " -c copy -output_ts_offset 10 -f vob " + shellQuote(later)))
              throw std::runtime_error("cannot make " + later.string());
-         const std::string bytes = readBytes(later) + readBytes(fixtureVideo(Fixture::Mpeg2Ps));
+         const std::string bytes = readFile(later) + readFile(fixtureVideo(Fixture::Mpeg2Ps));
          fs::remove(later);
          return written(t.dir / "glued.mpg", bytes);
      },
@@ -247,7 +247,7 @@ TEST_P(BadInputTable, ThroughTheCli) {
         << info.out;
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     const fs::path sub = naming::outputSubfolder((m_dir / "out").string(), path.string());
-    EXPECT_EQ(namesIn(sub).size(), static_cast<std::size_t>(row.expect.frames));
+    EXPECT_EQ(filesIn(sub).size(), static_cast<std::size_t>(row.expect.frames));
     EXPECT_EQ(brokenPictures(sub), std::vector<std::string>{});
     for (int k = 1; k <= row.expect.frames; ++k)
         EXPECT_EQ(shownFrameNumber(readBmp(sub / ("Frame" + std::to_string(k) + ".bmp")).view()),

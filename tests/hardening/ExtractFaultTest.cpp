@@ -86,8 +86,8 @@ cp -a "$1/." "$4/")sh";
 
     const fs::path after = m_dir / "after" / "h264-mp4";
     EXPECT_EQ(brokenPictures(after, {"Frame60.bmp"}), std::vector<std::string>{});
-    EXPECT_EQ(readBytes(after / "Frame60.bmp"), "old");
-    EXPECT_EQ(readBytes(m_dir / "after" / "notes.txt"), "keep");
+    EXPECT_EQ(readFile(after / "Frame60.bmp"), "old");
+    EXPECT_EQ(readFile(m_dir / "after" / "notes.txt"), "keep");
     EXPECT_TRUE(fs::exists(after / "Frame1.bmp")) << "the disk had room for the first pictures";
 }
 
@@ -113,8 +113,8 @@ TEST_F(ExtractFault, ReadOnlyOutputFolderIsReportedAndLeftAsItWas) {
         << r.out;
     EXPECT_TRUE(contains(r.out, "rc=1\nstrovane-cli") && !contains(r.out, "rc=0")) << r.out;
     EXPECT_TRUE(fs::is_empty(fresh));
-    EXPECT_EQ(namesIn(used / "h264-mp4"), std::vector<std::string>{"Frame1.bmp"});
-    EXPECT_EQ(readBytes(used / "h264-mp4" / "Frame1.bmp"), "old");
+    EXPECT_EQ(filesIn(used / "h264-mp4"), std::set<std::string>{"Frame1.bmp"});
+    EXPECT_EQ(readFile(used / "h264-mp4" / "Frame1.bmp"), "old");
 }
 
 TEST_F(ExtractFault, OutputFolderRemovedMidRunEndsTheRunNamingTheFile) {
@@ -137,7 +137,7 @@ TEST_F(ExtractFault, VideoCutShortMidRunKeepsWhatWasWrittenAndTellsTheShortfall)
     EXPECT_TRUE(contains(r.err, m_video.string() + ": ")) << r.err;
     EXPECT_TRUE(contains(r.err, "frames could not be decoded")) << r.err;
     EXPECT_EQ(brokenPictures(sub()), std::vector<std::string>{});
-    const std::size_t written = namesIn(sub()).size();
+    const std::size_t written = filesIn(sub()).size();
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, static_cast<std::size_t>(LongVideoFrames));
 }
@@ -149,7 +149,7 @@ TEST_F(ExtractFault, VideoDeletedMidRunIsStillReadToTheEnd) {
     cli->resume();
     const CliResult r = cli->finish();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(namesIn(sub()).size(), static_cast<std::size_t>(LongVideoFrames));
+    EXPECT_EQ(filesIn(sub()).size(), static_cast<std::size_t>(LongVideoFrames));
     EXPECT_EQ(brokenPictures(sub()), std::vector<std::string>{});
 }
 

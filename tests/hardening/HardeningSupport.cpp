@@ -31,7 +31,7 @@ CliResult runInNamespace(const std::string& script, const std::vector<std::strin
         command += " " + shellQuote(a);
     const fs::path out = fs::temp_directory_path() / ("strovane-ns-" + std::to_string(::getpid()));
     const int status = std::system((command + " >" + shellQuote(out) + " 2>&1 </dev/null").c_str());
-    CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(out), {}};
+    CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), {}};
     fs::remove(out);
     return r;
 }
@@ -90,8 +90,8 @@ CliResult CliProcess::finish() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     m_pid = -1;
-    CliResult r{status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(m_out),
-                readBytes(m_err)};
+    CliResult r{status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(m_out),
+                readFile(m_err)};
     fs::remove(m_out);
     fs::remove(m_err);
     return r;
@@ -145,21 +145,6 @@ bool Listener::connected() const {
     return true;
 }
 
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -167,10 +152,10 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
 std::vector<std::string> brokenPictures(const fs::path& dir, const std::vector<std::string>& others) {
     static const std::regex FrameName("Frame[1-9][0-9]*\\.bmp");
     std::vector<std::string> broken;
-    for (const std::string& name : namesIn(dir)) {
+    for (const std::string& name : filesIn(dir)) {
         if (std::find(others.begin(), others.end(), name) != others.end())
             continue;
-        const std::string bytes = readBytes(dir / name);
+        const std::string bytes = readFile(dir / name);
         std::uint32_t declared = 0;
         if (bytes.size() >= 6)
             std::memcpy(&declared, bytes.data() + 2, 4);

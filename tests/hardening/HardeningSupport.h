@@ -4,6 +4,7 @@
 // to, and the checks for "nothing lost".
 
 #include "CliRunner.h"
+#include "support/Files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -74,8 +75,6 @@ private:
     int m_port = 0;
 };
 
-std::vector<std::string> namesIn(const std::filesystem::path& dir);
-std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // Entries of dir that are neither a whole picture named FrameN.bmp nor one of

@@ -2,6 +2,7 @@
 // Frames to write and independent ways to read the files back.
 
 #include "media/FrameBits.h"
+#include "support/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +40,6 @@ struct CommandResult {
 };
 CommandResult runCommand(const std::string& command);
 std::string shellQuote(const std::string& text);
-std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 
 } // namespace strovane::test

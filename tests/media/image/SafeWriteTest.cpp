@@ -27,14 +27,6 @@ std::vector<std::string> allFormats() {
 }
 const std::vector<std::string> WrittenFormats = allFormats();
 
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void save(const std::string& formatName, const FrameBits& frame, const fs::path& path) {
     const ImageFormat* format = findImageFormat(formatName);
     ASSERT_NE(format, nullptr);
@@ -71,7 +63,7 @@ TEST(SafeWrite, EmptyFrameWritesNothingAndSaysThereIsNoPicture) {
             EXPECT_NE(message.find("no picture"), std::string::npos) << message;
         }
     }
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.png"});
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"kept.png"});
     EXPECT_EQ(readFile(dir / "kept.png"), "old");
 }
 
@@ -82,7 +74,7 @@ TEST(SafeWrite, ReplacesAnExistingFileWithACompleteOneKeepingItsMode) {
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     const FrameBits frame = patternFrame(9, 4);
     save("png", frame, path); // PNG data under a .bmp name, as the save dialog allows
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shot.bmp"});
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"shot.bmp"});
     EXPECT_TRUE(readWithImageMagick(path, "png").rgb == toPicture(frame).rgb);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -102,7 +94,7 @@ TEST(SafeWrite, WritesAnyNameAsGivenOrSaysWhyNot) {
         EXPECT_TRUE(readWithImageMagick(dir / name, "bmp").rgb == toPicture(frame).rgb);
         fs::remove(dir / name);
     }
-    EXPECT_TRUE(namesIn(dir.path()).empty());
+    EXPECT_TRUE(filesIn(dir.path()).empty());
 
     struct Refused {
         fs::path path;
@@ -118,7 +110,7 @@ TEST(SafeWrite, WritesAnyNameAsGivenOrSaysWhyNot) {
         EXPECT_NE(message.find(r.reason), std::string::npos) << message;
         EXPECT_EQ(message.rfind(r.path.string(), 0), 0u) << message;
     }
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
@@ -177,7 +169,7 @@ TEST(SafeWrite, ReadOnlyFolderLeavesTheOldFileAndSaysPermissionDenied) {
         EXPECT_NE(run.output.find((folder / "pic").string() + ": Permission denied"), std::string::npos)
             << run.output;
     }
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"pic"});
+    EXPECT_EQ(filesIn(folder), std::set<std::string>{"pic"});
     EXPECT_EQ(readFile(folder / "pic"), "old");
     ::chmod(folder.c_str(), 0755);
 }

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string frameFile(const fs::path& folder, int k, const ImageFormat& format) {
     return (folder / ("Frame" + std::to_string(k) + std::string(format.extension))).string();
 }

@@ -22,13 +22,6 @@ FrameBits numberedFrame(int k) {
     return noiseFrame(48 + k % 5, 32, static_cast<std::uint32_t>(k));
 }
 
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 struct PoolShape {
     int workers;
     int maxInFlight;

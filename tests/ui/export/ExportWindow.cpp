@@ -79,14 +79,6 @@ void ExportTest::tickTimer2() {
     ASSERT_TRUE(QMetaObject::invokeMethod(w.Timer2, "timeout", Qt::DirectConnection));
 }
 
-std::set<std::string> ExportTest::filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::set<std::string> ExportTest::frameNames(std::initializer_list<int> frames,
                                              const std::string& extension) {
     std::set<std::string> names;

@@ -6,6 +6,7 @@
 // was up, so a test sees the states in the middle of a run.
 
 #include "app/frmmain.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
@@ -49,7 +50,6 @@ protected:
     void tickTimer2(); // one tick of the play-and-save timer, as the timer gives it
 
     // The file names in a folder, sorted; empty when it does not exist.
-    static std::set<std::string> filesIn(const std::filesystem::path& folder);
     // "Frame1.bmp" ... "Frame<count>.bmp".
     static std::set<std::string> frameNames(std::initializer_list<int> frames, const std::string& extension);
     static std::set<std::string> frameNames(int count, const std::string& extension);
