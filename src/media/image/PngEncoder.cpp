@@ -13,10 +13,12 @@ namespace strovane {
 namespace {
 
 // Measured on 1080p video frames against the ffmpeg tool's PNGs (bench/):
-// adaptive row filters with a fast zlib level give smaller files in less
-// time than its unfiltered level-6 output.
+// the Paeth filter on every row with a fast zlib level gives smaller files in
+// less time than its unfiltered level-6 output. Choosing a filter per row
+// among Sub, Up and Paeth took twice as long for files no smaller: libpng
+// tries every candidate on every row.
 constexpr int CompressionLevel = 2;
-constexpr int RowFilters = PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH;
+constexpr int RowFilters = PNG_FILTER_PAETH;
 
 struct PngFailure {
     char message[256] = {};
