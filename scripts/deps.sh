@@ -18,6 +18,8 @@ STROVANE_PACKAGES=(
   xvfb xauth util-linux xdotool x11-utils
   # benchmarks (bench/, run by hand)
   hyperfine
+  # fuzzing (scripts/fuzz.sh, run by hand): clang with libFuzzer's runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
