@@ -19,9 +19,9 @@
 #
 # The ffmpeg side, chosen to match ours in kind:
 #   png   defaults (lossless, as ours)
-#   jpeg  -q:v 2, ffmpeg's usual "high quality" setting; ours is quality 90.
-#         ffmpeg halves the chroma (4:2:0) where we keep it whole, so its files
-#         are smaller; the PSNR columns show the two are of one class.
+#   jpeg  -q:v 2, ffmpeg's best usual setting; ours is quality 90. ffmpeg
+#         halves the colour resolution (4:2:0) where we keep it whole, so its
+#         files are smaller; the PSNR columns show ours is not the lesser.
 #   bmp   defaults (uncompressed, as ours)
 #   tif   -pix_fmt rgb24 -compression_algo deflate -pred sub: lossless RGB,
 #         deflate with horizontal prediction, as ours (left alone it would

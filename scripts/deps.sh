@@ -17,7 +17,7 @@ STROVANE_PACKAGES=(
   libwmf-bin fonts-urw-base35
   xvfb xauth util-linux xdotool x11-utils
   # benchmarks (bench/, run by hand)
-  hyperfine
+  hyperfine time
   # fuzzing (scripts/fuzz.sh, run by hand): clang with libFuzzer's runtime
   clang libclang-rt-14-dev
 )
