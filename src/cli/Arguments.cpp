@@ -44,15 +44,15 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
                 inlineValue = name.substr(eq + 1);
                 name.resize(eq);
             }
-            const OptionSpec* spec = nullptr;
+            const OptionSpec* option = nullptr;
             for (const auto& s : specs)
                 if (s.name == name)
-                    spec = &s;
-            if (spec == nullptr)
+                    option = &s;
+            if (option == nullptr)
                 throw UsageError("unknown option --" + name);
             if (args.has(name))
                 throw UsageError("--" + name + " given twice");
-            if (!spec->takesValue) {
+            if (!option->takesValue) {
                 if (inlineValue)
                     throw UsageError("--" + name + " takes no value");
                 args.options[name] = "";

@@ -82,15 +82,15 @@ MsgAnswer QtDesktop::messageBox(QWidget* owner, const MessageRequest& request) {
     box.setText(request.prompt);
     box.setIcon(iconOf(request.icon));
     const auto specs = buttonsOf(request.buttons);
-    for (const auto& spec : specs)
-        box.addButton(spec.button);
+    for (const auto& choice : specs)
+        box.addButton(choice.button);
     const auto defaultPos = static_cast<std::size_t>(request.defaultButton);
     box.setDefaultButton(specs[defaultPos < specs.size() ? defaultPos : 0].button);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto& spec : specs)
-        if (spec.button == clicked)
-            return spec.answer;
+    for (const auto& choice : specs)
+        if (choice.button == clicked)
+            return choice.answer;
     // Closed by the window frame or Escape: the box's way of saying no.
     return specs.size() == 1 ? specs.front().answer : specs.back().answer;
 }
