@@ -208,6 +208,8 @@ std::int32_t replaceFile(const StoreLocation& location, int dirFd, const std::st
     return ERROR_SUCCESS;
 }
 
+} // namespace
+
 fs::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return home;
@@ -215,8 +217,6 @@ fs::path homeFolder() {
         return entry->pw_dir;
     return "/";
 }
-
-} // namespace
 
 fs::path machineRegistryDir() {
     if (const char* dir = std::getenv("STROVANE_REGISTRY_DIR"); dir != nullptr && *dir != '\0')

@@ -19,6 +19,8 @@ struct StoreLocation {
     std::filesystem::path file() const { return dir / fileName; }
 };
 
+// $HOME, else the password database's home, else "/".
+std::filesystem::path homeFolder();
 // $STROVANE_REGISTRY_DIR, else /var/lib/strovane/registry.
 std::filesystem::path machineRegistryDir();
 // $XDG_CONFIG_HOME/strovane/registry, else ~/.config/strovane/registry.

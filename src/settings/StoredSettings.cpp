@@ -1,10 +1,9 @@
 #include "settings/StoredSettings.h"
 
 #include "settings/CRegister.h"
+#include "settings/RegistryStore.h"
 
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace strovane {
 
@@ -26,18 +25,10 @@ constexpr StoredSetting Table[] = {
     {&StoredSettings::OutPath, "outpath folder", "outpath folder"},
 };
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return "/";
-}
-
 } // namespace
 
 StoredSettings LoadStoredSettings() {
-    const StoredSettings defaults{"Bmp", "1 minute", homeFolder()};
+    const StoredSettings defaults{"Bmp", "1 minute", registry::homeFolder().string()};
     StoredSettings settings;
     CRegister reg;
     for (const StoredSetting& row : Table)

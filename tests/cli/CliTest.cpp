@@ -46,13 +46,7 @@ TEST_P(CliExtract, WritesEveryFrameOnceInOrderUpright) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CliExtract,
                          ::testing::Values(Fixture::H264Mp4, Fixture::Mpeg2Ps, Fixture::Vp9Webm,
                                            Fixture::Rotated, Fixture::OddSize),
-                         [](const auto& p) {
-                             std::string name = fixtureInfo(p.param).name;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+                         fixtureTestName);
 
 TEST(Cli, EveryNthFrameAndTheSummary) {
     TempDir dir;

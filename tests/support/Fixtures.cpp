@@ -275,3 +275,15 @@ std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, in
 }
 
 } // namespace strovane::test
+
+namespace strovane::test {
+
+std::string fixtureTestName(const ::testing::TestParamInfo<Fixture>& param) {
+    std::string name = fixtureInfo(param.param).name;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+} // namespace strovane::test

@@ -17,6 +17,8 @@
 
 #include "media/FrameBits.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +59,10 @@ struct FixtureInfo {
 
 const FixtureInfo& fixtureInfo(Fixture kind);
 std::filesystem::path fixtureVideo(Fixture kind);
+
+// The fixture's name as a test name may spell it ("h264-mp4" -> "h264_mp4"),
+// for INSTANTIATE_TEST_SUITE_P over fixtures.
+std::string fixtureTestName(const ::testing::TestParamInfo<Fixture>& param);
 
 // All fixtures whose frames show their number (every video fixture but the bars).
 std::vector<Fixture> numberedFixtures();

@@ -35,12 +35,6 @@ TEST_P(BarsFixture, BarsWithinSixLevelsOfTheirTrueColours) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, BarsFixture,
                          ::testing::Values(Fixture::Bars709Tagged, Fixture::Bars709Untagged,
                                            Fixture::Bars601Untagged, Fixture::BarsFullRange),
-                         [](const auto& p) {
-                             std::string name = fixtureInfo(p.param).name;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+                         fixtureTestName);
 
 } // namespace

@@ -15,14 +15,6 @@ namespace {
 
 class NumberedFixture : public ::testing::TestWithParam<Fixture> {};
 
-std::string nameOf(const ::testing::TestParamInfo<Fixture>& p) {
-    std::string name = fixtureInfo(p.param).name;
-    for (char& c : name)
-        if (c == '-')
-            c = '_';
-    return name;
-}
-
 TEST_P(NumberedFixture, YieldsEveryFrameOnceInOrderThenNothing) {
     const FixtureInfo& info = fixtureInfo(GetParam());
     VideoFile video;
@@ -77,7 +69,7 @@ TEST_P(NumberedFixture, MatchesTheFfmpegToolsDecode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NumberedFixture, ::testing::ValuesIn(numberedFixtures()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Fixtures, NumberedFixture, ::testing::ValuesIn(numberedFixtures()), fixtureTestName);
 
 TEST(VideoFile, CountingFramesLeavesThePositionAlone) {
     VideoFile video;

@@ -17,14 +17,6 @@ namespace {
 
 class SeekFixture : public ::testing::TestWithParam<Fixture> {};
 
-std::string nameOf(const ::testing::TestParamInfo<Fixture>& p) {
-    std::string name = fixtureInfo(p.param).name;
-    for (char& c : name)
-        if (c == '-')
-            c = '_';
-    return name;
-}
-
 // A program stream stores no time for some pictures, and FFmpeg guesses the
 // others differently after a seek than when reading from the start: there the
 // picture is right but its number and time come from a guess.
@@ -82,7 +74,7 @@ TEST_P(SeekFixture, OutOfRangeTimesGiveTheFirstOrLastFrame) {
     EXPECT_EQ(frameAfterSeek(video, 0, GetParam()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SeekFixture, ::testing::ValuesIn(numberedFixtures()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Fixtures, SeekFixture, ::testing::ValuesIn(numberedFixtures()), fixtureTestName);
 
 std::vector<std::uint8_t> pixelsOf(const FrameBits& bits) {
     const std::span<const std::byte> b = bits.bytes();
