@@ -131,6 +131,16 @@ LONG lookup(HKEY hKey, OpenKey& key, View& view) {
     return ERROR_SUCCESS;
 }
 
+// An open key that this handle and this user may change: opened for writing,
+// and a file to write it to.
+LONG lookupForWrite(HKEY hKey, OpenKey& key, View& view) {
+    if (const LONG rc = lookup(hKey, key, view); rc != ERROR_SUCCESS)
+        return rc;
+    if (!key.writable || !view.layers.write)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 HKEY newHandle(OpenKey key) {
     while (g_nextHandle == 0 || isRoot(g_nextHandle) || g_handles.count(g_nextHandle) != 0)
         ++g_nextHandle;
@@ -253,10 +263,8 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
         return ERROR_INVALID_PARAMETER;
     OpenKey key;
     View view;
-    if (const LONG rc = lookup(hKey, key, view); rc != ERROR_SUCCESS)
+    if (const LONG rc = lookupForWrite(hKey, key, view); rc != ERROR_SUCCESS)
         return rc;
-    if (!key.writable || !view.layers.write)
-        return ERROR_ACCESS_DENIED;
     std::string data(reinterpret_cast<const char*>(lpData), cbData);
     if (dwType == REG_SZ && !data.empty() && data.back() != '\0')
         data += '\0';
@@ -270,10 +278,8 @@ LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
     std::lock_guard lock(g_mutex);
     OpenKey key;
     View view;
-    if (const LONG rc = lookup(hKey, key, view); rc != ERROR_SUCCESS)
+    if (const LONG rc = lookupForWrite(hKey, key, view); rc != ERROR_SUCCESS)
         return rc;
-    if (!key.writable || !view.layers.write)
-        return ERROR_ACCESS_DENIED;
     const auto holders = layersHolding(view, key.path, lpValueName);
     if (holders.empty())
         return ERROR_FILE_NOT_FOUND;
