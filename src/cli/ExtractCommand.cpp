@@ -56,9 +56,7 @@ int runExtract(const std::vector<std::string>& words) {
         return ExitFailure;
     }
 
-    // A damaged file may hold fewer frames than its header claims: those
-    // count as frames that could not be decoded.
-    const int total = std::max(video.FrameCount(), video.DeclaredFrameCount());
+    const int total = video.FrameCount();
     const int wanted = (total + every - 1) / every;
     ProgressBar progress(total, !quiet);
     // Frame 1 was read above to prove the file; the run starts over from it.
@@ -72,7 +70,6 @@ int runExtract(const std::vector<std::string>& words) {
     };
     options.progress = [&](int read) { progress.update(read); };
     const ExtractResult run = extractFrames(video, options);
-    const int decoded = run.framesRead;
     const int written = run.written;
     if (run.writeError) {
         progress.finish();
@@ -81,13 +78,26 @@ int runExtract(const std::vector<std::string>& words) {
                   << '\n';
         return ExitFailure;
     }
-    const std::string stopReason = run.readError ? run.readError->what() : "";
     progress.finish();
+    if (run.readError) {
+        report(std::string(run.readError->what()) + " (after frame " + std::to_string(video.CurrentFrame()) +
+               ")");
+        return ExitFailure;
+    }
+    // The count now is what decoded; only frames that really failed count as
+    // lost: packets that never make a picture (empty AVI chunks, samples an
+    // edit list trims) are no loss.
+    const int lost = video.DecodeErrors();
+    const std::string damage = video.ReadError();
     if (!quiet)
-        std::cout << "wrote " << written << " of " << wanted << " frames to " << subfolder << '\n';
-    if (decoded < total) {
-        report(args.video + ": " + std::to_string(total - decoded) + " of " + std::to_string(total) +
-               " frames could not be decoded" + (stopReason.empty() ? "" : " (" + stopReason + ")"));
+        std::cout << "wrote " << written << " of " << (video.FrameCount() + every - 1) / every << " frames to "
+                  << subfolder << '\n';
+    if (lost > 0 || !damage.empty()) {
+        std::string why = std::to_string(lost) + (lost == 1 ? " packet" : " packets") + " could not be decoded";
+        if (!damage.empty())
+            why = "the file is damaged after frame " + std::to_string(video.FrameCount()) + " (" + damage + ")" +
+                  (lost > 0 ? "; " + why : "");
+        report(args.video + ": " + why);
         return ExitFailure;
     }
     return ExitOk;

@@ -4,31 +4,19 @@
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
-#include <algorithm>
 #include <iostream>
 #include <limits>
 
 namespace strovane::cli {
 namespace {
 
-// Frame k: seek a second before where it should be, then read on. Where the
-// seek overshoots (variable frame rates), read from the start.
 FrameBits frameNumber(VideoFile& video, int k) {
-    const double rate = video.FrameRate();
-    const int guess = rate > 0 ? static_cast<int>((k - 1) * 1000.0 / rate) - 1000 : 0;
-    for (const int start : {std::max(guess, 0), 0}) {
-        video.Seek(start);
-        FrameBits bits = video.GetFrameBits();
-        if (bits.empty() || video.CurrentFrame() > k)
-            continue;
-        while (!bits.empty() && video.CurrentFrame() < k)
-            bits = video.GetFrameBits();
-        if (!bits.empty() && video.CurrentFrame() == k)
-            return bits;
-        break;
-    }
-    throw MediaError(video.path(), "has no frame " + std::to_string(k) + " (it has " +
-                                       std::to_string(video.FrameCount()) + ")");
+    video.SeekFrame(k);
+    FrameBits bits = video.GetFrameBits();
+    if (bits.empty() || video.CurrentFrame() != k)
+        throw MediaError(video.path(), "has no frame " + std::to_string(k) + " (it has " +
+                                           std::to_string(video.FrameCount()) + ")");
+    return bits;
 }
 
 } // namespace

@@ -43,6 +43,7 @@ std::string usageText() {
            "  strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
            "  strovane-cli --version\n"
            "  strovane-cli COMMAND --help\n"
+           "Any command takes --verbose: FFmpeg's own warnings are shown on stderr.\n"
            "Exit codes: 0 done, 1 failed (the reason on stderr), 2 bad usage.\n";
 }
 

@@ -7,14 +7,23 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace strovane::cli;
 
 int main(int argc, char** argv) {
-    // Failures are reported once, in our words, naming the file.
-    strovane::setLibraryMessages(false);
-    const std::vector<std::string> words(argv + 1, argv + argc);
+    // Failures are reported once, in our words, naming the file; FFmpeg's
+    // own warnings only when asked for.
+    std::vector<std::string> words;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--verbose")
+            verbose = true;
+        else
+            words.emplace_back(argv[i]);
+    }
+    strovane::setLibraryMessages(verbose);
     if (words.empty()) {
         std::cerr << usageText();
         return ExitUsage;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <string_view>
 
 namespace strovane::ff {
@@ -24,91 +25,185 @@ bool packetsMayBeFields(const AVFormatContext& format, const AVCodecParameters& 
            name == "vc1" || name == "mpegtsraw";
 }
 
-void finish(FrameIndex& index, bool timesComplete) {
-    if (!timesComplete) {
-        index.times.clear();
-        index.keyframes.clear();
-        return;
-    }
-    std::sort(index.times.begin(), index.times.end());
-    std::sort(index.keyframes.begin(), index.keyframes.end());
-    // Equal times would make frame numbers ambiguous.
-    if (std::adjacent_find(index.times.begin(), index.times.end()) != index.times.end()) {
-        index.times.clear();
-        index.keyframes.clear();
-    }
+std::int64_t frameDurationOf(const InputFile& input) {
+    AVStream* st = input.context()->streams[input.videoStream()];
+    AVRational rate = av_guess_frame_rate(input.context(), st, nullptr);
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{25, 1};
+    return std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), st->time_base));
 }
 
-FrameIndex countPackets(InputFile& input) {
-    FrameIndex index;
-    bool timesComplete = true;
+std::vector<PacketInfo> readPackets(InputFile& input) {
+    std::vector<PacketInfo> packets;
     const int stream = input.videoStream();
     PacketPtr packet = makePacket();
     while (input.read(packet.get())) {
-        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            ++index.count;
-            index.bytes += packet->size;
-            if (packet->pts == AV_NOPTS_VALUE) {
-                timesComplete = false;
-            } else if (timesComplete) {
-                index.times.push_back(packet->pts);
-                if (packet->flags & AV_PKT_FLAG_KEY)
-                    index.keyframes.push_back(packet->pts);
-            }
-        }
+        // Samples an edit list trims are decoded for their references but never shown.
+        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0)
+            packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
+                               (packet->flags & AV_PKT_FLAG_KEY) != 0});
         av_packet_unref(packet.get());
     }
-    finish(index, timesComplete);
-    return index;
+    return packets;
 }
 
-FrameIndex countDecodedFrames(InputFile& input) {
-    FrameIndex index;
-    bool timesComplete = true;
+// Field-coded streams: one entry per decoded picture, with the time the
+// decoder gives it and the position of the packet it started in.
+std::vector<PacketInfo> decodePictures(InputFile& input) {
+    std::vector<PacketInfo> pictures;
     StreamDecoder decoder(input, input.videoStream());
-    while (const AVFrame* frame = decoder.nextDecodedFrame()) {
-        ++index.count;
-        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) {
-            timesComplete = false;
-        } else if (timesComplete) {
-            index.times.push_back(frame->best_effort_timestamp);
-            if (frame->key_frame)
-                index.keyframes.push_back(frame->best_effort_timestamp);
-        }
-    }
-    finish(index, timesComplete);
-    return index;
+    while (const AVFrame* frame = decoder.nextDecodedFrame())
+        pictures.push_back({frame->best_effort_timestamp, frame->best_effort_timestamp, frame->pkt_pos,
+                            frame->pkt_size, frame->key_frame != 0});
+    return pictures;
 }
 
 } // namespace
+
+FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration) {
+    FrameIndex index;
+    index.frameDuration = std::max<std::int64_t>(1, frameDuration);
+    const std::int64_t step = index.frameDuration;
+    const auto n = packets.size();
+    index.count = static_cast<int>(n);
+    if (n == 0)
+        return index;
+
+    // Each packet's time, else one frame after the packet before. A time that goes back further
+    // than pictures are ever reordered starts a new part of the file.
+    // Where some packets carry no presentation time, the decoding times are
+    // the time line: each picture takes one step of it, and the decoder
+    // times the pictures it presents by the same steps.
+    bool ownTimes = true;
+    bool allDts = true;
+    for (const PacketInfo& p : packets) {
+        ownTimes = ownTimes && p.pts != AV_NOPTS_VALUE;
+        allDts = allDts && p.dts != AV_NOPTS_VALUE;
+    }
+    const bool byDts = !ownTimes && allDts;
+    bool restarts = false;
+    std::vector<std::int64_t> time(n);
+    std::vector<int> part(n, 0);
+    std::int64_t lastDts = AV_NOPTS_VALUE, highest = AV_NOPTS_VALUE, previous = AV_NOPTS_VALUE;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PacketInfo& p = packets[i];
+        std::int64_t t = byDts || p.pts == AV_NOPTS_VALUE ? p.dts : p.pts;
+        if (t == AV_NOPTS_VALUE)
+            t = previous == AV_NOPTS_VALUE ? 0 : previous + step;
+        const bool wentBack = p.dts != AV_NOPTS_VALUE ? lastDts != AV_NOPTS_VALUE && p.dts < lastDts
+                                                      : highest != AV_NOPTS_VALUE && t < highest - 16 * step;
+        part[i] = i == 0 ? 0 : part[i - 1] + (wentBack ? 1 : 0);
+        if (wentBack) {
+            restarts = true;
+            highest = AV_NOPTS_VALUE;
+        }
+        if (p.dts != AV_NOPTS_VALUE)
+            lastDts = p.dts;
+        highest = highest == AV_NOPTS_VALUE ? t : std::max(highest, t);
+        time[i] = t;
+        previous = t;
+    }
+
+    // Later parts follow the earlier ones on one time line.
+    if (restarts) {
+        const int parts = part.back() + 1;
+        std::vector<std::int64_t> low(parts, std::numeric_limits<std::int64_t>::max());
+        std::vector<std::int64_t> high(parts, std::numeric_limits<std::int64_t>::min());
+        for (std::size_t i = 0; i < n; ++i) {
+            low[part[i]] = std::min(low[part[i]], time[i]);
+            high[part[i]] = std::max(high[part[i]], time[i]);
+        }
+        std::vector<std::int64_t> shift(parts, 0);
+        for (int s = 1; s < parts; ++s)
+            shift[s] = high[s - 1] + shift[s - 1] + step - low[s];
+        for (std::size_t i = 0; i < n; ++i)
+            time[i] += shift[part[i]];
+    }
+
+    // Display order: by time, packets of equal time in decoding order.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return time[a] < time[b]; });
+    std::vector<int> numberOf(n);
+    bool repeats = false;
+    index.times.reserve(n);
+    for (std::size_t rank = 0; rank < n; ++rank) {
+        std::int64_t t = time[order[rank]];
+        if (!index.times.empty() && t <= index.times.back()) {
+            repeats = true;
+            t = index.times.back() + 1; // keep the time line rising
+        }
+        index.times.push_back(t);
+        numberOf[order[rank]] = static_cast<int>(rank) + 1;
+    }
+
+    index.naming = restarts || repeats ? FrameNaming::Counting
+                   : ownTimes          ? FrameNaming::OwnTimes
+                                       : FrameNaming::DecoderTimes;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const PacketInfo& p = packets[i];
+        if (!p.key)
+            continue;
+        int number = numberOf[i];
+        if (index.naming == FrameNaming::DecoderTimes) {
+            // Without presentation times a keyframe's place is counted: every
+            // picture decoded before it is shown before it, and so are the
+            // B-pictures right after it (the only ones that carry a time of
+            // their own here) when its group of pictures is open.
+            std::size_t leading = 0;
+            while (i + 1 + leading < n && packets[i + 1 + leading].pts != AV_NOPTS_VALUE)
+                ++leading;
+            number = static_cast<int>(i + leading) + 1;
+        }
+        index.keyframes.push_back({number, p.dts != AV_NOPTS_VALUE ? p.dts : time[i], p.position});
+    }
+    std::sort(index.keyframes.begin(), index.keyframes.end(),
+              [](const FrameIndex::Keyframe& a, const FrameIndex::Keyframe& b) { return a.number < b.number; });
+    for (const PacketInfo& p : packets)
+        index.bytes += p.size;
+    return index;
+}
 
 FrameIndex buildFrameIndex(const std::string& path) {
     InputFile input(path);
     if (input.videoStream() < 0)
         return {};
     const AVStream* st = input.context()->streams[input.videoStream()];
-    if (packetsMayBeFields(*input.context(), *st->codecpar))
-        return countDecodedFrames(input);
-    return countPackets(input);
+    const std::int64_t step = frameDurationOf(input);
+    if (packetsMayBeFields(*input.context(), *st->codecpar)) {
+        FrameIndex index = indexFromPackets(decodePictures(input), step);
+        // Times guessed by the decoder are no names for pictures after a seek.
+        if (index.naming == FrameNaming::OwnTimes)
+            index.naming = FrameNaming::DecoderTimes;
+        return index;
+    }
+    FrameIndex index = indexFromPackets(readPackets(input), step);
+    index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
+    return index;
 }
 
 int FrameIndex::numberAt(std::int64_t t) const {
     if (times.empty())
-        return 0;
+        return 1;
     const auto it = std::upper_bound(times.begin(), times.end(), t);
     return it == times.begin() ? 1 : static_cast<int>(it - times.begin());
 }
 
-std::int64_t FrameIndex::frameTimeAtOrBefore(std::int64_t t) const {
-    if (times.empty())
-        return t;
-    const auto it = std::upper_bound(times.begin(), times.end(), t);
-    return it == times.begin() ? times.front() : *(it - 1);
+std::int64_t FrameIndex::timeOf(int k) const {
+    return times[static_cast<std::size_t>(std::clamp(k, 1, static_cast<int>(times.size())) - 1)];
 }
 
-std::int64_t FrameIndex::keyframeAtOrBefore(std::int64_t t) const {
-    const auto it = std::upper_bound(keyframes.begin(), keyframes.end(), t);
-    return it == keyframes.begin() ? std::numeric_limits<std::int64_t>::min() : *(it - 1);
+const FrameIndex::Keyframe* FrameIndex::keyframeAtOrBefore(int k) const {
+    const auto it = std::upper_bound(keyframes.begin(), keyframes.end(), k,
+                                     [](int number, const Keyframe& key) { return number < key.number; });
+    return it == keyframes.begin() ? nullptr : &*(it - 1);
+}
+
+std::int64_t FrameIndex::span() const {
+    if (times.empty())
+        return 0;
+    return times.back() - times.front() + frameDuration;
 }
 
 } // namespace strovane::ff

@@ -1,7 +1,9 @@
 #pragma once
-// The frame count and the presentation times of every frame of the video
-// stream, found once per file in a pass of its own (a separate demuxer, so
-// the position of the frames being yielded is not disturbed).
+// What one pass over the video stream's packets tells about its frames: how
+// many there are, when each is shown, where the keyframes are and how a frame
+// that comes out of the decoder is known. Found once per file in a pass of
+// its own (a separate demuxer, so the position of the frames being yielded is
+// not disturbed).
 
 #include <cstdint>
 #include <string>
@@ -9,22 +11,53 @@
 
 namespace strovane::ff {
 
+// How a decoded frame is given its number.
+enum class FrameNaming {
+    // Every packet carries its own presentation time, no time repeats and none
+    // goes back: a frame's own time names it, also after a seek.
+    OwnTimes,
+    // Some pictures carry no time of their own (AVI, program and elementary
+    // streams): the decoder's time for each frame, which follows the packets'
+    // decoding times, is taken relative to frame 1's.
+    DecoderTimes,
+    // Times restart or repeat (spliced files, broadcast captures): frames are
+    // counted in the order the decoder presents them, from the start.
+    Counting,
+};
+
 struct FrameIndex {
     int count = 0;
-    // Presentation times of all frames in the stream's time base, ascending;
-    // empty when some packets carry no presentation time.
+    FrameNaming naming = FrameNaming::Counting;
+    // When each frame is shown, in the stream's time base, one per frame in
+    // display order and rising. Where the stream's times restart, the later
+    // part is moved on to follow the earlier one. Empty under Counting when no
+    // time is known.
     std::vector<std::int64_t> times;
-    // Presentation times of the keyframes, ascending (same condition).
-    std::vector<std::int64_t> keyframes;
-    std::int64_t bytes = 0; // size of all the stream's packets
 
-    // Frame number (from 1) of the frame presented at time t, or 0 when unknown.
+    struct Keyframe {
+        int number = 0;              // its frame number (from 1)
+        std::int64_t seekTime = 0;   // the stream's own time to seek by
+        std::int64_t position = -1;  // byte position of its packet, -1 when unknown
+    };
+    std::vector<Keyframe> keyframes; // ascending by number
+
+    // AVI: each packet takes one step of the time line (dropped frames
+    // included), and the decoder times each frame it presents by those steps,
+    // so a frame's decoder time names it even where pictures are packed two
+    // to a chunk.
+    bool slotTimes = false;
+
+    std::int64_t bytes = 0;          // size of all the stream's packets
+    std::int64_t frameDuration = 0;  // typical time between frames, 0 when unknown
+
+    // Frame number (from 1) of the frame shown at time t, 1 before the first.
     int numberAt(std::int64_t t) const;
-    // The time of the last frame presented at or before t (the first frame
-    // when t is earlier than all); t itself when the times are unknown.
-    std::int64_t frameTimeAtOrBefore(std::int64_t t) const;
-    // The last keyframe at or before t; INT64_MIN when unknown or none.
-    std::int64_t keyframeAtOrBefore(std::int64_t t) const;
+    // When frame k (from 1) is shown; times must not be empty.
+    std::int64_t timeOf(int k) const;
+    // The last keyframe whose number is at most k; nullptr when none.
+    const Keyframe* keyframeAtOrBefore(int k) const;
+    // From the first frame's time to the end of the last frame, 0 when unknown.
+    std::int64_t span() const;
 };
 
 // Builds the index of the video stream of path. Counts packets without
@@ -32,5 +65,16 @@ struct FrameIndex {
 // packet in program/transport streams) it counts decoded frames instead.
 // Throws MediaError.
 FrameIndex buildFrameIndex(const std::string& path);
+
+// The same from a sequence of packets, in decoding order, as the demuxer gives
+// them (times in the stream's time base; AV_NOPTS_VALUE when absent).
+struct PacketInfo {
+    std::int64_t pts;
+    std::int64_t dts;
+    std::int64_t position;
+    int size;
+    bool key;
+};
+FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration);
 
 } // namespace strovane::ff

@@ -1,6 +1,7 @@
 #include "media/video/InputFile.h"
 
 #include "media/video/FfmpegError.h"
+#include "media/video/LibraryMessages.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -48,6 +49,7 @@ struct Dictionary {
 } // namespace
 
 InputFile::InputFile(std::string path) : m_path(std::move(path)) {
+    routeLibraryMessages();
     open();
     chooseStreams();
 }
@@ -92,10 +94,10 @@ void InputFile::open() {
     if (raw == nullptr)
         fail(m_path, "out of memory");
     raw->pb = m_io.get();
-    // Streams that store no time for some pictures (program streams) get one
-    // from the pictures around them, the same way whether read from the start
-    // or after a seek.
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_GENPTS;
+    // No AVFMT_FLAG_GENPTS: times FFmpeg invents for pictures that carry none
+    // follow its guess of the picture order, which packed B-frames defeat;
+    // the frame index tells stored times from missing ones instead.
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     raw->interrupt_callback = interrupt;
     Dictionary options;
     // On failure avformat_open_input frees the context itself.

@@ -34,4 +34,13 @@ Orientation orientationOf(const AVStream& stream) noexcept {
     return orientationFromMatrix(matrix);
 }
 
+Orientation orientationOf(const AVStream& stream, const AVFrame& frame) noexcept {
+    if (av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr)
+        return orientationOf(stream);
+    const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+    if (side == nullptr || side->size < 9 * sizeof(std::int32_t))
+        return {};
+    return orientationFromMatrix(reinterpret_cast<const std::int32_t*>(side->data));
+}
+
 } // namespace strovane::ff

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct AVStream;
+struct AVFrame;
 
 namespace strovane::ff {
 
@@ -22,5 +23,8 @@ struct Orientation {
 // The 3x3 display matrix as FFmpeg stores it (16.16 fixed point, row-major).
 Orientation orientationFromMatrix(const std::int32_t* matrix) noexcept;
 Orientation orientationOf(const AVStream& stream) noexcept;
+// The container's matrix where it keeps one, else the one the stream itself
+// carries with the frame (H.264 and HEVC display-orientation messages).
+Orientation orientationOf(const AVStream& stream, const AVFrame& frame) noexcept;
 
 } // namespace strovane::ff

@@ -8,6 +8,20 @@ extern "C" {
 
 namespace strovane::ff {
 
+// Throughput first: frame threads on every core, frames still in order.
+// Where a decoder of this FFmpeg races under frame threads (Theora and VP3
+// give different pictures from run to run), slices only, or one thread.
+int threadTypesFor(AVCodecID codec) noexcept {
+    switch (codec) {
+    case AV_CODEC_ID_THEORA:
+    case AV_CODEC_ID_VP3:
+    case AV_CODEC_ID_VP4:
+        return FF_THREAD_SLICE;
+    default:
+        return FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+}
+
 StreamDecoder::StreamDecoder(InputFile& input, int stream)
     : m_input(input), m_stream(stream), m_packet(makePacket()), m_frame(makeFrame()) {
     const AVStream* st = input.context()->streams[stream];
@@ -25,10 +39,8 @@ StreamDecoder::StreamDecoder(InputFile& input, int stream)
         fail(input.path(), "the picture size is not acceptable");
     m_codec->pkt_timebase = st->time_base;
     m_codec->max_pixels = MaxPixels;
-    // Throughput first: frame threads on every core. Frames still come out in
-    // order; only the first one arrives a little later.
     m_codec->thread_count = 0;
-    m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    m_codec->thread_type = threadTypesFor(st->codecpar->codec_id);
     checkRc(avcodec_open2(m_codec.get(), decoder, nullptr), input.path(), "cannot open the video decoder");
 }
 

@@ -10,6 +10,9 @@
 
 namespace strovane::ff {
 
+// The kinds of threading (FF_THREAD_*) a decoder of this codec is given.
+int threadTypesFor(AVCodecID codec) noexcept;
+
 class StreamDecoder {
 public:
     StreamDecoder(InputFile& input, int stream);

@@ -2,56 +2,99 @@
 
 #include "media/MediaError.h"
 #include "media/video/FfmpegError.h"
+#include "media/video/FrameIndexCache.h"
 #include "media/video/VideoFileImpl.h"
 
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace strovane {
+namespace {
+
+// CheckFile opens the file just as Open would, and Open usually follows for
+// the same file: the opened state is handed over instead of read again.
+struct Probed {
+    std::mutex lock;
+    std::string path;
+    ff::FileIdentity identity;
+    std::unique_ptr<VideoFile> file;
+};
+
+Probed& probed() {
+    static Probed p;
+    return p;
+}
+
+} // namespace
 
 VideoFile::VideoFile() : m_impl(std::make_unique<Impl>()) {}
 VideoFile::~VideoFile() = default;
 
 bool VideoFile::CheckFile(const std::string& path) {
     try {
-        VideoFile probe;
-        probe.Open(path); // decodes frame 1 when there is video
-        if (probe.HasVideo())
-            return true;
-        ff::PacketPtr packet = ff::makePacket();
-        return probe.m_impl->input->read(packet.get());
+        auto probe = std::make_unique<VideoFile>();
+        probe->Open(path); // decodes frame 1 when there is video
+        bool ok = probe->HasVideo();
+        if (!ok) {
+            ff::PacketPtr packet = ff::makePacket();
+            ok = probe->m_impl->input->read(packet.get());
+        }
+        if (ok && probe->HasVideo()) {
+            Probed& p = probed();
+            const std::lock_guard guard(p.lock);
+            p.path = path;
+            p.identity = ff::identityOf(path);
+            p.file = std::move(probe);
+        }
+        return ok;
     } catch (...) {
         return false;
     }
 }
 
 void VideoFile::Impl::openDecoder() {
+    if (decoder)
+        decodeErrorsBefore += decoder->decodeErrors();
     decoder.reset();
     input = std::make_unique<ff::InputFile>(path);
     pending.clear();
+    lastDecodedTime = AV_NOPTS_VALUE;
+    lastDecodedNumber = 0;
     if (input->videoStream() >= 0)
         decoder = std::make_unique<ff::StreamDecoder>(*input, input->videoStream());
 }
 
 void VideoFile::Open(const std::string& path) {
     Close();
+    {
+        Probed& p = probed();
+        const std::lock_guard guard(p.lock);
+        if (p.file && p.path == path && p.identity.valid() && p.identity == ff::identityOf(path)) {
+            std::swap(m_impl, p.file->m_impl);
+            p.file.reset();
+            return;
+        }
+        p.file.reset();
+    }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->openDecoder();
     if (const AVStream* st = impl->videoStream()) {
         impl->timeBase = st->time_base;
-        impl->converter = std::make_unique<ff::FrameConverter>(ff::orientationOf(*st));
+        // The count pass reads the whole file: it runs beside the decoding of frame 1.
+        impl->indexPass = ff::frameIndexFor(path);
         // Frame 1 is decoded now: it proves the file decodes, gives the time
-        // the clock starts at, and the real picture size.
-        ff::FramePtr first = impl->takeNext();
+        // the clock starts at, and the real picture size and orientation.
+        Impl::Decoded first = impl->takeNext();
         if (!first)
             ff::fail(path, impl->input->readError().empty()
                                ? "no frame of the video can be decoded"
                                : "no frame of the video can be decoded: " + impl->input->readError());
-        impl->firstTime = first->pts;
-        const ff::Orientation o = ff::orientationOf(*st);
-        impl->width = o.uprightWidth(first->width, first->height);
-        impl->height = o.uprightHeight(first->width, first->height);
+        impl->orientation = ff::orientationOf(*st, *first.frame);
+        impl->converter = std::make_unique<ff::FrameConverter>(impl->orientation);
+        impl->width = impl->orientation.uprightWidth(first.frame->width, first.frame->height);
+        impl->height = impl->orientation.uprightHeight(first.frame->width, first.frame->height);
         impl->pending.push_back(std::move(first));
     }
     m_impl = std::move(impl);
@@ -69,73 +112,94 @@ const std::string& VideoFile::path() const {
     return m_impl->path;
 }
 
-ff::FramePtr VideoFile::Impl::takeNext() {
+VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
     if (!pending.empty()) {
-        ff::FramePtr f = std::move(pending.front());
+        Decoded f = std::move(pending.front());
         pending.pop_front();
         return f;
     }
     AVFrame* decoded = decoder->nextDecodedFrame();
     if (decoded == nullptr)
-        return nullptr;
-    ff::FramePtr f = ff::makeFrame();
-    av_frame_move_ref(f.get(), decoded);
-    // From here on pts is the presentation time we go by.
-    // A frame without its own time follows the one before it; the decoder's
-    // guess from packet times is only for the first frame after a seek, as
-    // demuxers guess packet times differently after seeking.
-    if (f->pts == AV_NOPTS_VALUE)
-        f->pts =
-            lastDecodedTime != AV_NOPTS_VALUE ? lastDecodedTime + frameDuration() : f->best_effort_timestamp;
-    if (f->pts == AV_NOPTS_VALUE)
-        f->pts = 0;
-    lastDecodedTime = f->pts;
-    return f;
+        return {};
+    Decoded d{ff::makeFrame(), 0};
+    av_frame_move_ref(d.frame.get(), decoded);
+    AVFrame& f = *d.frame;
+
+    // Frame 1 is the first frame the decoder presents from the start of the
+    // file, and each frame after it the next number: the order the decoder
+    // presents them in. Only where each frame carries its own time does that
+    // time name it (so frames that failed to decode leave their numbers
+    // unused). After a seek without such times, the keyframe the seek went to
+    // names itself by its position in the file, and counting goes on from it;
+    // the damaged pictures some decoders present before it are passed over.
+    std::int64_t t = f.best_effort_timestamp;
+    if (naming == ff::FrameNaming::OwnTimes && f.pts != AV_NOPTS_VALUE)
+        t = f.pts;
+    const bool timed = t != AV_NOPTS_VALUE;
+    if (!timed)
+        t = lastDecodedTime != AV_NOPTS_VALUE ? lastDecodedTime + frameDuration() : 0;
+    f.pts = t;
+    if (lastDecodedNumber == 0 && (naming != ff::FrameNaming::OwnTimes || index == nullptr)) {
+        // (Where frames are named by their own times, decoding from the top
+        // may skip frame 1 on the way to a later one: there the time tells.)
+        firstTime = t;
+        d.number = 1;
+    } else if (naming == ff::FrameNaming::OwnTimes) {
+        d.number = ensureIndex().numberAt(t);
+        if (lastDecodedNumber > 0 && d.number <= lastDecodedNumber) {
+            // Times that disagree with the order the decoder presents the
+            // frames in are no names: count from here on.
+            naming = ff::FrameNaming::Counting;
+            d.number = lastDecodedNumber + 1;
+        }
+    } else if (lastDecodedNumber > 0) {
+        d.number = lastDecodedNumber + 1;
+    } else if (f.pkt_pos >= 0 && f.pkt_pos == anchor.position) {
+        const ff::FrameIndex& idx = ensureIndex();
+        d.number = idx.slotTimes && timed && !idx.times.empty()
+                       ? idx.numberAt(t - firstTime + idx.times.front())
+                       : anchor.number;
+    }
+    lastDecodedTime = f.pts;
+    lastDecodedNumber = d.number > 0 ? d.number : -1;
+    return d;
 }
 
 FrameBits VideoFile::GetFrameBits() {
     Impl& d = *m_impl;
     if (!d.decoder || d.ended)
         return {};
-    ff::FramePtr f = d.takeNext();
+    Impl::Decoded f = d.takeNext();
     if (!f) {
         d.ended = true;
-        // The count is the number of frames yielded from the start; where the
-        // index was counted from packets and the decoder disagreed, believe
-        // the decoder.
-        if (d.fromStart && d.index && d.index->count != d.yieldedFromStart)
-            d.index->count = d.yieldedFromStart;
+        // What decodes decides the count: a damaged tail or packets that
+        // never make a picture leave fewer frames than the packets promised.
+        if (d.fromStart && d.currentFrame > 0) {
+            d.readToEnd = true;
+            d.countSeen = d.currentFrame;
+        }
         return {};
     }
     FrameBits bits;
     try {
-        bits = d.converter->convert(*f);
+        bits = d.converter->convert(*f.frame);
     } catch (const std::exception& e) {
         ff::fail(d.path, e.what());
     }
-    d.currentTime = f->pts;
-    ++d.yieldedFromStart;
-    // Counting is exact from the start; after a seek the frame's time tells.
-    // Where every frame's time is known, the time tells in both cases (a frame
-    // that failed to decode leaves a gap rather than shifting the rest).
-    const bool timesKnown = d.index && !d.index->times.empty();
-    d.currentFrame = d.fromStart && !timesKnown ? d.yieldedFromStart : d.numberFor(f->pts);
+    d.currentFrame = f.number;
+    std::int64_t shown = f.frame->pts - d.firstTime;
+    if (d.index && !d.index->times.empty() && f.number > 0)
+        shown = d.index->timeOf(f.number) - d.index->times.front();
+    // Rounded up: seeking to the time shown lands on the frame shown.
+    d.currentTime = av_rescale_q_rnd(std::max<std::int64_t>(shown, 0), d.timeBase, AVRational{1, 1000},
+                                     static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
     d.last = std::move(f);
     return bits;
 }
 
-int VideoFile::Impl::numberFor(std::int64_t time) const {
-    if (index && !index->times.empty())
-        return index->numberAt(time);
-    const AVStream* st = videoStream();
-    const AVRational rate = av_guess_frame_rate(input->context(), const_cast<AVStream*>(st), nullptr);
-    if (rate.num <= 0 || rate.den <= 0)
-        return currentFrame + 1;
-    const double seconds = static_cast<double>(time - firstTime) * av_q2d(timeBase);
-    return static_cast<int>(std::nearbyint(seconds * av_q2d(rate))) + 1;
-}
-
 std::int64_t VideoFile::Impl::frameDuration() const {
+    if (index)
+        return index->frameDuration;
     const AVStream* st = videoStream();
     AVRational rate =
         st ? av_guess_frame_rate(input->context(), const_cast<AVStream*>(st), nullptr) : AVRational{};
@@ -145,9 +209,23 @@ std::int64_t VideoFile::Impl::frameDuration() const {
 }
 
 const ff::FrameIndex& VideoFile::Impl::ensureIndex() {
-    if (!index)
-        index = decoder ? ff::buildFrameIndex(path) : ff::FrameIndex{};
+    if (!index) {
+        static const ff::FrameIndex none;
+        if (!indexPass.valid())
+            return none;
+        index = indexPass.get(); // throws MediaError when the pass failed
+        naming = index->naming;
+    }
     return *index;
+}
+
+int VideoFile::DecodeErrors() const {
+    const Impl& d = *m_impl;
+    return d.decodeErrorsBefore + (d.decoder ? d.decoder->decodeErrors() : 0);
+}
+
+std::string VideoFile::ReadError() const {
+    return m_impl->input ? m_impl->input->readError() : std::string();
 }
 
 } // namespace strovane

@@ -2,7 +2,8 @@
 // The video file component: opens one local video file and yields its frames
 // one at a time, in presentation order, as FrameBits. Built on FFmpeg.
 //
-// Operation names follow the program's design. Frames are numbered from 1;
+// Operation names follow the program's design. Frames are numbered from 1,
+// in the order the decoder presents them from the start of the file;
 // times are milliseconds with the first frame at 0. Every failure throws
 // MediaError naming the file and the reason.
 
@@ -36,15 +37,25 @@ public:
 
     // The next GetFrameBits yields the frame whose display interval contains ms.
     void Seek(int ms);
+    // The next GetFrameBits yields frame k (the last frame when k is past the
+    // end; the one before k where k itself did not decode).
+    void SeekFrame(int k);
 
     bool HasVideo() const;
     bool HasAudio() const;
     int FrameWidth() const; // upright size
     int FrameHeight() const;
-    int FrameCount(); // exact; computed once, on first use
-    // The count the container's header claims (0 when it keeps none). More
-    // than FrameCount means frames are missing from a damaged file.
+    // Exact: what one pass over the file finds, corrected by what decodes
+    // once the frames have been read to the end from frame 1.
+    int FrameCount();
+    // The count the container's header claims (0 when it keeps none). It may
+    // include samples an edit list trims, so it is no measure of loss.
     int DeclaredFrameCount() const;
+    // Packets that failed to decode since the file was opened: the frames
+    // lost to damage.
+    int DecodeErrors() const;
+    // Why reading stopped before the end of the file ("" when it did not).
+    std::string ReadError() const;
     int VideoDuration() const; // ms
     int CurrentTime() const;   // ms of the frame last yielded
     int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)

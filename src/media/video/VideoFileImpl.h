@@ -9,31 +9,45 @@
 #include "media/video/VideoFile.h"
 
 #include <deque>
+#include <future>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace strovane {
 
 struct VideoFile::Impl {
+    // A decoded frame and its number (0 while not known).
+    struct Decoded {
+        ff::FramePtr frame;
+        int number = 0;
+        explicit operator bool() const noexcept { return frame != nullptr; }
+    };
+
     std::string path;
     std::unique_ptr<ff::InputFile> input;
     std::unique_ptr<ff::StreamDecoder> decoder; // null without a video track
     std::unique_ptr<ff::FrameConverter> converter;
+    ff::Orientation orientation;
 
-    std::deque<ff::FramePtr> pending; // decoded, not yet yielded, in order
-    ff::FramePtr last;                // the frame last yielded, for a seek back to it
-    std::optional<ff::FrameIndex> index;
+    std::deque<Decoded> pending; // decoded, not yet yielded, in order
+    Decoded last;                // the frame last yielded, for a seek back to it
+    std::shared_future<std::shared_ptr<const ff::FrameIndex>> indexPass;
+    std::shared_ptr<const ff::FrameIndex> index;
+    ff::FrameNaming naming = ff::FrameNaming::Counting; // the index's, until its times prove wrong
 
     AVRational timeBase{1, 1};
-    std::int64_t firstTime = 0;                    // time of frame 1, in timeBase
+    std::int64_t firstTime = 0;                    // frame 1's time as the decoder gives it
     std::int64_t lastDecodedTime = AV_NOPTS_VALUE; // for frames that carry no time
-    std::int64_t currentTime = AV_NOPTS_VALUE;     // of the frame last yielded
+    int lastDecodedNumber = 0;                     // -1: not known (after a seek, until a frame is named)
+    ff::FrameIndex::Keyframe anchor;               // the keyframe the last seek went to
+    std::int64_t currentTime = 0;                  // of the frame last yielded, ms from frame 1
     int currentFrame = 0;
-    int yieldedFromStart = 0; // frames yielded since frame 1 with no seek between
-    bool fromStart = true;
     bool ended = false;
-    int width = 0; // upright size of frame 1
+    bool readToEnd = false; // frames were yielded from frame 1 to the end without a seek
+    int countSeen = 0;      // frames that came out on such a run
+    bool fromStart = true;
+    int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
+    int width = 0;              // upright size of frame 1
     int height = 0;
 
     const AVStream* videoStream() const {
@@ -44,14 +58,15 @@ struct VideoFile::Impl {
     }
 
     void openDecoder(); // a new input and decoder at the start of the file
-    ff::FramePtr takeNext();
+    Decoded takeNext();
     const ff::FrameIndex& ensureIndex();
-    int numberFor(std::int64_t time) const;
     std::int64_t frameDuration() const; // in timeBase, at least 1
 
     enum class Landing { Found, TooLate };
-    Landing decodeForward(std::int64_t target, bool exact, ff::FramePtr held);
-    void seekTo(std::int64_t target, bool exact);
+    Landing decodeForward(int target, Decoded held);
+    void seekTo(int target);
+    void seekFrame(int target);
+    bool seekToKeyframe(const ff::FrameIndex::Keyframe& key);
 };
 
 } // namespace strovane

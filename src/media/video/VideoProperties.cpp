@@ -53,7 +53,10 @@ int VideoFile::FrameHeight() const {
 }
 
 int VideoFile::FrameCount() {
-    return m_impl->decoder ? m_impl->ensureIndex().count : 0;
+    Impl& d = *m_impl;
+    if (!d.decoder)
+        return 0;
+    return d.readToEnd ? d.countSeen : d.ensureIndex().count;
 }
 
 int VideoFile::DeclaredFrameCount() const {
@@ -63,16 +66,22 @@ int VideoFile::DeclaredFrameCount() const {
 
 int VideoFile::VideoDuration() const {
     const AVStream* st = m_impl->videoStream();
-    return st ? clampToInt(durationMs(m_impl->input->context(), st)) : 0;
+    if (st == nullptr)
+        return 0;
+    // Where the container keeps no length, or only one guessed from its bit
+    // rate (program and elementary streams), the frames' own times tell.
+    const AVFormatContext* format = m_impl->input->context();
+    const std::int64_t stored = durationMs(format, st);
+    const bool guessed = st->duration == AV_NOPTS_VALUE &&
+                         format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (stored > 0 && !guessed)
+        return clampToInt(stored);
+    const std::int64_t span = m_impl->ensureIndex().span();
+    return span > 0 ? clampToInt(av_rescale_q(span, st->time_base, AVRational{1, 1000})) : clampToInt(stored);
 }
 
 int VideoFile::CurrentTime() const {
-    const Impl& d = *m_impl;
-    if (d.currentTime == AV_NOPTS_VALUE)
-        return 0;
-    // Rounded up: seeking to the time shown lands on the frame shown.
-    return clampToInt(av_rescale_q_rnd(d.currentTime - d.firstTime, d.timeBase, AVRational{1, 1000},
-                                       static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX)));
+    return clampToInt(m_impl->currentTime);
 }
 
 int VideoFile::CurrentFrame() const {
@@ -91,10 +100,14 @@ int VideoFile::VideoBitrate() const {
     const AVStream* st = m_impl->videoStream();
     if (st == nullptr)
         return 0;
-    if (st->codecpar->bit_rate > 0)
-        return clampToInt(st->codecpar->bit_rate);
-    // Containers that store no rate (Matroska, WebM): the stream's size over its length.
-    const std::int64_t ms = durationMs(m_impl->input->context(), st);
+    // MPEG-1 and -2 headers say "variable" with the largest rate they can
+    // hold (0x3FFFF units of 400 bit/s): that is a marker, not a rate.
+    constexpr std::int64_t VariableRateMarker = 0x3FFFF * 400;
+    const std::int64_t stored = st->codecpar->bit_rate;
+    if (stored > 0 && stored != VariableRateMarker)
+        return clampToInt(stored);
+    // Otherwise the stream's size over its length.
+    const std::int64_t ms = VideoDuration();
     if (ms <= 0)
         return 0;
     return clampToInt(m_impl->ensureIndex().bytes * 8 * 1000 / ms);

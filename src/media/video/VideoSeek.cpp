@@ -2,6 +2,7 @@
 #include "media/video/VideoFileImpl.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace strovane {
 namespace {
@@ -13,32 +14,47 @@ ff::FramePtr copyOf(const AVFrame& frame) {
     return copy;
 }
 
+// Streams without a sample table find a time by a search through the file
+// that lands near it, not on a keyframe: there the keyframe's own byte
+// position is the sure place to start decoding.
+bool seeksByPosition(const AVFormatContext& format) {
+    if (format.iformat->flags & AVFMT_NO_BYTE_SEEK)
+        return false;
+    const std::string_view name = format.iformat->name;
+    return name == "mpegts" || name == "mpeg" || name == "mpegtsraw";
+}
+
 } // namespace
 
-// Decodes on until the frame presented at target is the next to be yielded.
-// The frame whose display interval holds target is the last one that starts
-// at or before it, so without exact frame times one frame of look-ahead tells.
-VideoFile::Impl::Landing VideoFile::Impl::decodeForward(std::int64_t target, bool exact, ff::FramePtr held) {
-    // With every frame's time known, the frames before target that nothing
-    // refers to need not be decoded: in a long keyframe interval they are most
-    // of the work. Without the times, each frame decoded tells where we are.
+// Decodes on until frame target is the next to be yielded. The frame shown
+// at target is the last one numbered at most target, so where target did not
+// decode the one before it stands in.
+VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held) {
+    // Where a frame's own time names it, the frames before target that
+    // nothing refers to need not be decoded: in a long keyframe interval they
+    // are most of the work. Counted frames must all come out to be counted.
     struct Skipping {
         ff::StreamDecoder& decoder;
         ~Skipping() { decoder.stopSkipping(); }
     } skipping{*decoder};
-    if (exact)
-        decoder->skipUnreferencedBefore(target);
+    if (naming == ff::FrameNaming::OwnTimes && index && !index->times.empty())
+        decoder->skipUnreferencedBefore(index->timeOf(target));
     bool firstOfRun = true;
     for (;;) {
-        ff::FramePtr f = takeNext();
+        Decoded f = takeNext();
         if (!f) {
-            // Past the end: the last frame stands for every later time.
-            if (held)
+            if (held) {
+                // Past the end: the last frame stands for every later time.
                 pending.push_front(std::move(held));
-            return Landing::Found;
+                return Landing::Found;
+            }
+            // Nothing decoded from where the seek landed: start earlier.
+            return firstOfRun && lastDecodedNumber != 0 ? Landing::TooLate : Landing::Found;
         }
-        if (f->pts > target) {
-            if (!held && firstOfRun && f->pts > firstTime)
+        if (f.number == 0) // not named yet (decoding went on from a seek by count)
+            continue;
+        if (f.number > target) {
+            if (!held && firstOfRun && f.number > 1)
                 return Landing::TooLate; // the keyframe found lies after target
             pending.push_front(std::move(f));
             if (held)
@@ -46,7 +62,7 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(std::int64_t target, boo
             return Landing::Found;
         }
         firstOfRun = false;
-        if (exact && f->pts == target) {
+        if (f.number == target) {
             pending.push_front(std::move(f));
             return Landing::Found;
         }
@@ -54,62 +70,82 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(std::int64_t target, boo
     }
 }
 
-void VideoFile::Impl::seekTo(std::int64_t target, bool exact) {
-    // Some demuxers land after the keyframe asked for; step back further each
-    // time, and in the end start over from the top of the file.
-    std::int64_t step = av_rescale_q(1, AVRational{1, 1}, timeBase);
-    std::int64_t seekTime = target;
-    for (int attempt = 0;; ++attempt) {
-        pending.clear();
-        const bool fromTop = attempt >= 4 || seekTime <= firstTime;
-        if (fromTop) {
-            openDecoder();
-        } else {
-            const int rc =
-                av_seek_frame(input->context(), input->videoStream(), seekTime, AVSEEK_FLAG_BACKWARD);
-            if (rc < 0) {
-                openDecoder();
-            } else {
-                decoder->flush();
-            }
-        }
-        lastDecodedTime = AV_NOPTS_VALUE;
-        if (decodeForward(target, exact, nullptr) == Landing::Found || fromTop)
+bool VideoFile::Impl::seekToKeyframe(const ff::FrameIndex::Keyframe& key) {
+    AVFormatContext* format = input->context();
+    const int rc = seeksByPosition(*format) && key.position >= 0
+                       ? av_seek_frame(format, input->videoStream(), key.position, AVSEEK_FLAG_BYTE)
+                       : av_seek_frame(format, input->videoStream(), key.seekTime, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0)
+        return false;
+    decoder->flush();
+    anchor = key;
+    pending.clear();
+    lastDecodedTime = AV_NOPTS_VALUE;
+    lastDecodedNumber = -1;
+    return true;
+}
+
+void VideoFile::Impl::seekTo(int target) {
+    // From the last keyframe at or before target; where decoding from there
+    // yields nothing or lands late (leading pictures, demuxers that land
+    // after the place asked for), from the keyframe before, and in the end
+    // from the top of the file, where counting is always right.
+    const ff::FrameIndex& idx = ensureIndex();
+    const ff::FrameIndex::Keyframe* key =
+        naming == ff::FrameNaming::Counting ? nullptr : idx.keyframeAtOrBefore(target);
+    for (int attempt = 0; attempt < 4 && key != nullptr && key->number > 1; ++attempt) {
+        if (seekToKeyframe(*key) && decodeForward(target, {}) == Landing::Found)
             return;
-        seekTime = std::max(firstTime, seekTime - step);
-        step *= 2;
+        key = idx.keyframeAtOrBefore(key->number - 1);
     }
+    openDecoder();
+    decodeForward(target, {});
+}
+
+void VideoFile::Impl::seekFrame(int target) {
+    const ff::FrameIndex& idx = ensureIndex();
+    target = std::clamp(target, 1, std::max(1, idx.count));
+    if (last && target == last.number) {
+        // The frame last yielded again: no decoding needed.
+        pending.clear();
+        pending.push_front({copyOf(*last.frame), last.number});
+    } else {
+        // Forward within the same keyframe interval (or wherever frames are
+        // only counted): decoding on is cheaper than seeking back.
+        const ff::FrameIndex::Keyframe* key = idx.keyframeAtOrBefore(target);
+        const bool forward = !ended && last && last.number > 0 && target > last.number &&
+                             (naming == ff::FrameNaming::Counting || key == nullptr ||
+                              key->number <= last.number);
+        if (!forward || decodeForward(target, {copyOf(*last.frame), last.number}) == Landing::TooLate)
+            seekTo(target);
+    }
+    ended = false;
+    // Back at frame 1, reading on counts the frames from the start again.
+    fromStart = !pending.empty() && pending.front().number == 1;
 }
 
 void VideoFile::Seek(int ms) {
     Impl& d = *m_impl;
     if (!d.decoder)
         return;
-    const ff::FrameIndex& index = d.ensureIndex();
-    const bool exact = !index.times.empty();
+    const ff::FrameIndex& idx = d.ensureIndex();
     // Rounded down: a time inside a frame's interval must not reach the next one.
-    std::int64_t target =
-        d.firstTime + av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
-    if (exact)
-        target = index.frameTimeAtOrBefore(target);
-
-    if (d.last && exact && target == d.currentTime) {
-        // The frame last yielded again: no decoding needed.
-        d.pending.push_front(copyOf(*d.last));
+    const std::int64_t offset = av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
+    int target = 1;
+    if (!idx.times.empty()) {
+        target = idx.numberAt(idx.times.front() + offset);
     } else {
-        // Forward within the same keyframe interval: decoding on is cheaper
-        // than seeking back to that keyframe.
-        const bool forward =
-            !d.ended && d.last && target > d.currentTime &&
-            (exact ? index.keyframeAtOrBefore(target) <= d.currentTime
-                   : target - d.currentTime <= av_rescale_q(1, AVRational{1, 1}, d.timeBase));
-        if (!forward || d.decodeForward(target, exact, copyOf(*d.last)) == Impl::Landing::TooLate)
-            d.seekTo(target, exact);
+        const std::int64_t step = d.frameDuration();
+        target = static_cast<int>(std::min<std::int64_t>(offset / step, idx.count)) + 1;
     }
-    d.ended = false;
-    // Back at frame 1, the count of frames yielded starts again.
-    d.fromStart = !d.pending.empty() && d.pending.front()->pts == d.firstTime;
-    d.yieldedFromStart = 0;
+    d.seekFrame(target);
+}
+
+void VideoFile::SeekFrame(int k) {
+    Impl& d = *m_impl;
+    if (!d.decoder)
+        return;
+    d.seekFrame(k);
 }
 
 } // namespace strovane

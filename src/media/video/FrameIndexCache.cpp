@@ -1,0 +1,61 @@
+#include "media/video/FrameIndexCache.h"
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace strovane::ff {
+namespace {
+
+constexpr std::size_t Kept = 8;
+
+struct Entry {
+    std::string path;
+    FileIdentity identity;
+    std::shared_future<std::shared_ptr<const FrameIndex>> index;
+};
+
+struct Cache {
+    std::mutex lock;
+    std::list<Entry> entries; // most recently used first
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+FileIdentity identityOf(const std::string& path) noexcept {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::shared_future<std::shared_ptr<const FrameIndex>> frameIndexFor(const std::string& path) {
+    const FileIdentity identity = identityOf(path);
+    Cache& c = cache();
+    const std::lock_guard guard(c.lock);
+    const auto found = std::find_if(c.entries.begin(), c.entries.end(), [&](const Entry& e) {
+        return e.path == path && identity.valid() && e.identity == identity;
+    });
+    if (found != c.entries.end()) {
+        c.entries.splice(c.entries.begin(), c.entries, found);
+        return found->index;
+    }
+    auto pass = std::async(std::launch::async, [path] {
+                    return std::shared_ptr<const FrameIndex>(
+                        std::make_shared<FrameIndex>(buildFrameIndex(path)));
+                }).share();
+    c.entries.push_front({path, identity, pass});
+    if (c.entries.size() > Kept)
+        c.entries.pop_back();
+    return pass;
+}
+
+} // namespace strovane::ff
