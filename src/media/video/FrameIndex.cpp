@@ -11,6 +11,10 @@
 namespace strovane::ff {
 namespace {
 
+// No codec shows a picture more than this many pictures before one decoded
+// earlier; times that go back further start a new part of the file.
+constexpr std::int64_t MaxReorder = 16;
+
 // Parsed elementary, program and transport streams may carry each field of
 // an interlaced picture in a packet of its own; containers with samples or
 // blocks always hold whole pictures.
@@ -84,21 +88,20 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     bool restarts = false;
     std::vector<std::int64_t> time(n);
     std::vector<int> part(n, 0);
-    std::int64_t lastDts = AV_NOPTS_VALUE, highest = AV_NOPTS_VALUE, previous = AV_NOPTS_VALUE;
+    std::int64_t highest = AV_NOPTS_VALUE, previous = AV_NOPTS_VALUE;
     for (std::size_t i = 0; i < n; ++i) {
         const PacketInfo& p = packets[i];
         std::int64_t t = byDts || p.pts == AV_NOPTS_VALUE ? p.dts : p.pts;
         if (t == AV_NOPTS_VALUE)
             t = previous == AV_NOPTS_VALUE ? 0 : previous + step;
-        const bool wentBack = p.dts != AV_NOPTS_VALUE ? lastDts != AV_NOPTS_VALUE && p.dts < lastDts
-                                                      : highest != AV_NOPTS_VALUE && t < highest - 16 * step;
+        // (Decoding times alone won't do: some demuxers give presentation
+        // times as decoding times, and those go back at every B-picture.)
+        const bool wentBack = highest != AV_NOPTS_VALUE && t < highest - MaxReorder * step;
         part[i] = i == 0 ? 0 : part[i - 1] + (wentBack ? 1 : 0);
         if (wentBack) {
             restarts = true;
             highest = AV_NOPTS_VALUE;
         }
-        if (p.dts != AV_NOPTS_VALUE)
-            lastDts = p.dts;
         highest = highest == AV_NOPTS_VALUE ? t : std::max(highest, t);
         time[i] = t;
         previous = t;

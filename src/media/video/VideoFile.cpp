@@ -188,8 +188,8 @@ FrameBits VideoFile::GetFrameBits() {
     }
     d.currentFrame = f.number;
     std::int64_t shown = f.frame->pts - d.firstTime;
-    if (d.index && !d.index->times.empty() && f.number > 0)
-        shown = d.index->timeOf(f.number) - d.index->times.front();
+    if (const ff::FrameIndex& idx = d.ensureIndex(); !idx.times.empty() && f.number > 0)
+        shown = idx.timeOf(f.number) - idx.times.front();
     // Rounded up: seeking to the time shown lands on the frame shown.
     d.currentTime = av_rescale_q_rnd(std::max<std::int64_t>(shown, 0), d.timeBase, AVRational{1, 1000},
                                      static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
