@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "support/FixtureEdits.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +37,19 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::Bars709Untagged, "bars-709-untagged", 1280, 720, 1, 25, false, false},
     {Fixture::Bars601Untagged, "bars-601-untagged", 640, 480, 1, 25, false, false},
     {Fixture::BarsFullRange, "bars-601-full", 640, 480, 1, 25, false, false},
+    {Fixture::XvidAvi, "xvid-avi", 64, 48, 60, 25, false, true},
+    {Fixture::PackedAvi, "packed-divx-avi", 64, 48, 40, 25, false, true},
+    {Fixture::TsOneKeyframe, "ts-one-keyframe", 64, 48, 80, 25, false, true},
+    {Fixture::SplicedMkv, "spliced-mkv", 64, 48, 80, 25, false, true},
+    {Fixture::Theora444, "theora-444-ogv", 65, 49, 40, 25, false, true},
+    {Fixture::RawMpeg1, "raw-mpeg1", 128, 96, 60, 25, false, true},
+    {Fixture::InterlacedPs, "interlaced-ps", 64, 48, 40, 25, false, true},
+    // Not in the numbered set: the tool's own decode is not turned, and the
+    // last three are not one picture every 40 ms from frame 1.
+    {Fixture::SeiRotated, "sei-rotated-mkv", 48, 64, 20, 25, false, false},
+    {Fixture::DroppedFrameAvi, "dropped-frame-avi", 64, 48, 39, 25, false, false},
+    {Fixture::TrimmedMp4, "trimmed-mp4", 64, 48, 57, 25, false, false},
+    {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -142,6 +157,72 @@ void make(Fixture kind, const fs::path& out) {
         }
         fs::remove(a);
         fs::remove(b);
+        break;
+    }
+    case Fixture::XvidAvi:
+        ok = runFfmpeg(numberedSource(64, 48, 60) + "-c:v mpeg4 -vtag XVID -bf 2 -q:v 3 -f avi " + o);
+        break;
+    case Fixture::PackedAvi:
+    case Fixture::DroppedFrameAvi: {
+        const fs::path plain = out.string() + ".plain.avi";
+        ok = runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg4 -vtag DX50 -bf " +
+                       (kind == Fixture::PackedAvi ? "1" : "0") + " -g 12 -q:v 3 -f avi " + quote(plain));
+        if (ok && kind == Fixture::PackedAvi)
+            packBFrames(plain, out);
+        else if (ok)
+            emptyVideoChunk(plain, out, 20);
+        fs::remove(plain);
+        break;
+    }
+    case Fixture::TsOneKeyframe:
+        ok = runFfmpeg(numberedSource(64, 48, 80) +
+                       "-c:v libx264 -preset veryfast -bf 2 -g 1000 -sc_threshold 0 -f mpegts " + o);
+        break;
+    case Fixture::SplicedMkv:
+        // The muxer starts its second cluster at the keyframe of frame 41.
+        ok = runFfmpeg(numberedSource(64, 48, 80) +
+                       "-c:v libx264 -preset veryfast -bf 2 -g 40 -keyint_min 40 -sc_threshold 0 "
+                       "-cluster_time_limit 1560 -write_crc32 0 -f matroska " +
+                       o);
+        if (ok)
+            restartClusterTimes(out);
+        break;
+    case Fixture::Theora444:
+        ok = runFfmpeg(numberedSource(65, 49, 40, 1, "yuv444p") + "-c:v libtheora -q:v 7 -f ogg " + o);
+        break;
+    case Fixture::RawMpeg1:
+        ok = runFfmpeg(numberedSource(128, 96, 60) + "-c:v mpeg1video -qmin 1 -q:v 1 -f mpeg1video " + o);
+        break;
+    case Fixture::InterlacedPs:
+        ok = runFfmpeg(numberedSource(64, 48, 40) +
+                       "-c:v mpeg2video -flags +ilme+ildct -top 1 -bf 2 -q:v 2 -f vob " + o);
+        break;
+    case Fixture::SeiRotated:
+        // Turned by the stream alone: the container keeps no matrix.
+        ok = runFfmpeg(numberedSource(64, 48, 20) +
+                       "-c:v libx264 -preset veryfast -bf 0 "
+                       "-bsf:v h264_metadata=display_orientation=insert:rotate=270 -f matroska " +
+                       o);
+        break;
+    case Fixture::TrimmedMp4: {
+        const fs::path whole = out.string() + ".whole.mp4";
+        ok = runFfmpeg(numberedSource(64, 48, 90) + "-c:v libx264 -preset veryfast -bf 2 -g 25 -f mp4 " +
+                       quote(whole)) &&
+             runFfmpeg("-ss 1.3 -i " + quote(whole) + " -c copy -f mp4 " + o);
+        fs::remove(whole);
+        break;
+    }
+    case Fixture::TruncatedMp4: {
+        const fs::path whole = out.string() + ".whole.mp4";
+        ok = runFfmpeg("-f lavfi -i testsrc2=s=320x240:r=25 -frames:v 180 -c:v libx264 -preset veryfast "
+                       "-bf 2 -g 50 -movflags +faststart -f mp4 " +
+                       quote(whole));
+        if (ok) {
+            std::ifstream in(whole, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+        }
+        fs::remove(whole);
         break;
     }
     case Fixture::AudioOnly:
@@ -257,7 +338,8 @@ int barCentre(int bar, int width) {
 
 std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, int width, int height) {
     const std::string command =
-        std::string("ffmpeg ") + Quiet + "-i " + quote(video) + " -f rawvideo -pix_fmt rgb24 -";
+        std::string("ffmpeg ") + Quiet + "-threads 1 -i " + quote(video) +
+        " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
     std::vector<std::vector<std::uint8_t>> frames;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)

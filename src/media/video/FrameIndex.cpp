@@ -64,7 +64,8 @@ std::vector<PacketInfo> decodePictures(InputFile& input) {
 
 } // namespace
 
-FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration) {
+FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration,
+                            bool picturesInOrder) {
     FrameIndex index;
     index.frameDuration = std::max<std::int64_t>(1, frameDuration);
     const std::int64_t step = index.frameDuration;
@@ -149,7 +150,7 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
         if (!p.key)
             continue;
         int number = numberOf[i];
-        if (index.naming == FrameNaming::DecoderTimes) {
+        if (index.naming == FrameNaming::DecoderTimes && !picturesInOrder) {
             // Without presentation times a keyframe's place is counted: every
             // picture decoded before it is shown before it, and so are the
             // B-pictures right after it (the only ones that carry a time of
@@ -175,7 +176,7 @@ FrameIndex buildFrameIndex(const std::string& path) {
     const AVStream* st = input.context()->streams[input.videoStream()];
     const std::int64_t step = frameDurationOf(input);
     if (packetsMayBeFields(*input.context(), *st->codecpar)) {
-        FrameIndex index = indexFromPackets(decodePictures(input), step);
+        FrameIndex index = indexFromPackets(decodePictures(input), step, true);
         // Times guessed by the decoder are no names for pictures after a seek.
         if (index.naming == FrameNaming::OwnTimes)
             index.naming = FrameNaming::DecoderTimes;

@@ -75,6 +75,8 @@ struct PacketInfo {
     int size;
     bool key;
 };
-FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration);
+// picturesInOrder: the entries are decoded pictures, already in display order.
+FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration,
+                            bool picturesInOrder = false);
 
 } // namespace strovane::ff

@@ -85,6 +85,13 @@ AVFrame* StreamDecoder::nextDecodedFrame() {
     for (;;) {
         const int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
         if (rc == 0) {
+            // A picture the decoder could only partly make (damaged or cut-off
+            // data, concealed) is a frame that failed to decode, not a frame.
+            if ((m_frame->flags & AV_FRAME_FLAG_CORRUPT) || m_frame->decode_error_flags != 0) {
+                ++m_decodeErrors;
+                av_frame_unref(m_frame.get());
+                continue;
+            }
             if (av_image_check_size(static_cast<unsigned>(m_frame->width),
                                     static_cast<unsigned>(m_frame->height), 0, nullptr) < 0) {
                 ++m_decodeErrors;

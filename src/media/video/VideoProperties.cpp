@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace strovane {
@@ -71,13 +72,17 @@ int VideoFile::VideoDuration() const {
     // Where the container keeps no length, or only one guessed from its bit
     // rate (program and elementary streams), the frames' own times tell.
     const AVFormatContext* format = m_impl->input->context();
+    // Where it disagrees with the frames by more than a frame or two (program
+    // streams estimate it from the times at either end), the frames win.
     const std::int64_t stored = durationMs(format, st);
     const bool guessed = st->duration == AV_NOPTS_VALUE &&
                          format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    if (stored > 0 && !guessed)
+    const ff::FrameIndex& index = m_impl->ensureIndex();
+    const std::int64_t span = av_rescale_q(index.span(), st->time_base, AVRational{1, 1000});
+    const std::int64_t tolerance = 2 * av_rescale_q(index.frameDuration, st->time_base, AVRational{1, 1000});
+    if (span <= 0 || (stored > 0 && !guessed && std::llabs(stored - span) <= tolerance))
         return clampToInt(stored);
-    const std::int64_t span = m_impl->ensureIndex().span();
-    return span > 0 ? clampToInt(av_rescale_q(span, st->time_base, AVRational{1, 1000})) : clampToInt(stored);
+    return clampToInt(span);
 }
 
 int VideoFile::CurrentTime() const {

@@ -17,26 +17,14 @@ namespace {
 
 class SeekFixture : public ::testing::TestWithParam<Fixture> {};
 
-// A program stream stores no time for some pictures, and FFmpeg guesses the
-// others differently after a seek than when reading from the start: there the
-// picture is right but its number and time come from a guess.
-bool timesAreGuessed(Fixture kind) {
-    return kind == Fixture::Mpeg2Ps;
-}
-
-int frameAfterSeek(VideoFile& video, int ms, Fixture kind) {
+int frameAfterSeek(VideoFile& video, int ms) {
     video.Seek(ms);
     const int shown = shownFrameNumber(video.GetFrameBits().view());
-    if (!timesAreGuessed(kind)) {
-        EXPECT_EQ(video.CurrentFrame(), shown) << "seek to " << ms;
-    }
+    EXPECT_EQ(video.CurrentFrame(), shown) << "seek to " << ms;
     return shown;
 }
 
 TEST_P(SeekFixture, LandsOnTheFrameShownAtThatTime) {
-    if (GetParam() == Fixture::Mpeg2Ps)
-        GTEST_SKIP() << "known fault: in the last keyframe interval of a program stream, FFmpeg's times "
-                        "after a seek run up to two frames early, so the seek lands late";
     const FixtureInfo& info = fixtureInfo(GetParam());
     VideoFile video;
     video.Open(fixtureVideo(GetParam()).string());
@@ -45,33 +33,35 @@ TEST_P(SeekFixture, LandsOnTheFrameShownAtThatTime) {
     // back and forth, to interval starts and middles, near and far.
     const int targets[] = {last, 1, last / 2, last / 2 + 1, 3, last - 1, 2, last / 2 - 1, last};
     for (int k : targets) {
-        EXPECT_EQ(frameAfterSeek(video, (k - 1) * 40, GetParam()), k);
-        EXPECT_EQ(frameAfterSeek(video, (k - 1) * 40 + 39, GetParam()), k);
-        if (!timesAreGuessed(GetParam())) {
-            EXPECT_EQ(video.CurrentTime(), (k - 1) * 40);
-        }
+        EXPECT_EQ(frameAfterSeek(video, (k - 1) * 40), k);
+        EXPECT_EQ(frameAfterSeek(video, (k - 1) * 40 + 39), k);
+        EXPECT_EQ(video.CurrentTime(), (k - 1) * 40);
+        // By number: the same frame.
+        video.SeekFrame(k);
+        EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), k) << "frame " << k;
+        EXPECT_EQ(video.CurrentFrame(), k);
     }
     // Reading on after a seek continues in order.
     video.Seek(4 * 40 + 10);
     for (int k = 5; k <= 8; ++k)
         EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), k);
     // Seeking to the time shown gives the same frame again.
-    EXPECT_EQ(frameAfterSeek(video, video.CurrentTime(), GetParam()), 8);
+    EXPECT_EQ(frameAfterSeek(video, video.CurrentTime()), 8);
 }
 
 TEST_P(SeekFixture, OutOfRangeTimesGiveTheFirstOrLastFrame) {
     const FixtureInfo& info = fixtureInfo(GetParam());
     VideoFile video;
     video.Open(fixtureVideo(GetParam()).string());
-    EXPECT_EQ(frameAfterSeek(video, info.frames * 40 + 5000, GetParam()), info.frames);
+    EXPECT_EQ(frameAfterSeek(video, info.frames * 40 + 5000), info.frames);
     EXPECT_TRUE(video.GetFrameBits().empty());
-    EXPECT_EQ(frameAfterSeek(video, -100, GetParam()), 1);
+    EXPECT_EQ(frameAfterSeek(video, -100), 1);
     // After the end, a seek to the start reads the whole video again.
     int count = 1;
     while (!video.GetFrameBits().empty())
         ++count;
     EXPECT_EQ(count, info.frames);
-    EXPECT_EQ(frameAfterSeek(video, 0, GetParam()), 1);
+    EXPECT_EQ(frameAfterSeek(video, 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SeekFixture, ::testing::ValuesIn(numberedFixtures()), fixtureTestName);

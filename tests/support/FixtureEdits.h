@@ -1,0 +1,26 @@
+#pragma once
+// Byte-level edits that turn files the ffmpeg tool writes into the awkward
+// kinds found in the wild, which the tool itself cannot write.
+
+#include <filesystem>
+#include <optional>
+
+namespace strovane::test {
+
+// Rewrites an AVI of MPEG-4 part 2 video with single B-frames into the
+// "packed" form older DivX encoders wrote: each B-VOP travels in the chunk of
+// the reference picture before it and a not-coded VOP holds its place; the
+// stream says so in a DivX user-data string. The container keeps no
+// presentation times, so the only order is the decoder's.
+void packBFrames(const std::filesystem::path& in, const std::filesystem::path& out);
+
+// Copies an AVI with video chunk k (from 0) emptied: a dropped frame, as
+// capture programs write one.
+void emptyVideoChunk(const std::filesystem::path& in, const std::filesystem::path& out, int k);
+
+// Sets the timestamp of every Matroska cluster after the first to 0, so the
+// times restart where the second cluster begins (a spliced file). The file
+// must be written without CRC elements (-write_crc32 0).
+void restartClusterTimes(const std::filesystem::path& file);
+
+} // namespace strovane::test
