@@ -84,20 +84,20 @@ int runExtract(const std::vector<std::string>& words) {
                ")");
         return ExitFailure;
     }
-    // The count now is what decoded; only frames that really failed count as
-    // lost: packets that never make a picture (empty AVI chunks, samples an
-    // edit list trims) are no loss.
-    const int lost = video.DecodeErrors();
+    // Frames that really failed: packets the decoder refused, or frames the
+    // count pass or the container's index listed that never came (a file cut
+    // short while we read it, chunks damaged past reading). Packets that
+    // never make a picture (empty AVI chunks, samples an edit list trims)
+    // are listed by neither, so they are no loss.
+    const int promised = std::max(total, video.DeclaredFrameCount());
+    const int lost = std::max(video.DecodeErrors(), promised - run.framesRead);
     const std::string damage = video.ReadError();
     if (!quiet)
         std::cout << "wrote " << written << " of " << (video.FrameCount() + every - 1) / every << " frames to "
                   << subfolder << '\n';
     if (lost > 0 || !damage.empty()) {
-        std::string why = std::to_string(lost) + (lost == 1 ? " packet" : " packets") + " could not be decoded";
-        if (!damage.empty())
-            why = "the file is damaged after frame " + std::to_string(video.FrameCount()) + " (" + damage + ")" +
-                  (lost > 0 ? "; " + why : "");
-        report(args.video + ": " + why);
+        report(args.video + ": " + std::to_string(lost) + " of " + std::to_string(std::max(promised, run.framesRead)) +
+               " frames could not be decoded" + (damage.empty() ? "" : " (" + damage + ")"));
         return ExitFailure;
     }
     return ExitOk;

@@ -169,21 +169,36 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     return index;
 }
 
+int listedFrames(AVStream* st) {
+    int listed = 0;
+    const int entries = avformat_index_get_entries_count(st);
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (e != nullptr && e->size > 0 && !(e->flags & AVINDEX_DISCARD_FRAME))
+            ++listed;
+    }
+    return listed;
+}
+
 FrameIndex buildFrameIndex(const std::string& path) {
     InputFile input(path);
     if (input.videoStream() < 0)
         return {};
-    const AVStream* st = input.context()->streams[input.videoStream()];
+    AVStream* st = input.context()->streams[input.videoStream()];
+    // Read before the pass: demuxers add entries as they go.
+    const int listed = listedFrames(st);
     const std::int64_t step = frameDurationOf(input);
     if (packetsMayBeFields(*input.context(), *st->codecpar)) {
         FrameIndex index = indexFromPackets(decodePictures(input), step, true);
         // Times guessed by the decoder are no names for pictures after a seek.
         if (index.naming == FrameNaming::OwnTimes)
             index.naming = FrameNaming::DecoderTimes;
+        index.listed = listed;
         return index;
     }
     FrameIndex index = indexFromPackets(readPackets(input), step);
     index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
+    index.listed = listed;
     return index;
 }
 

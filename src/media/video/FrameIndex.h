@@ -47,6 +47,10 @@ struct FrameIndex {
     // to a chunk.
     bool slotTimes = false;
 
+    // Frames the container's own index lists (an AVI's idx1, an MP4's sample
+    // table), less empty entries and samples an edit list trims; 0 when it
+    // keeps none. More than count means the file lost frames to damage.
+    int listed = 0;
     std::int64_t bytes = 0;          // size of all the stream's packets
     std::int64_t frameDuration = 0;  // typical time between frames, 0 when unknown
 

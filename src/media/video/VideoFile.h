@@ -48,8 +48,10 @@ public:
     // Exact: what one pass over the file finds, corrected by what decodes
     // once the frames have been read to the end from frame 1.
     int FrameCount();
-    // The count the container's header claims (0 when it keeps none). It may
-    // include samples an edit list trims, so it is no measure of loss.
+    // The frames the container's own index lists, less empty entries and
+    // samples an edit list trims; without such an index, the count its header
+    // states (0 when it states none). More than the
+    // frames read from the start means frames were lost to damage.
     int DeclaredFrameCount() const;
     // Packets that failed to decode since the file was opened: the frames
     // lost to damage.

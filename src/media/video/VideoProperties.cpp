@@ -62,7 +62,12 @@ int VideoFile::FrameCount() {
 
 int VideoFile::DeclaredFrameCount() const {
     const AVStream* st = m_impl->videoStream();
-    return st ? clampToInt(st->nb_frames) : 0;
+    if (st == nullptr)
+        return 0;
+    // Without a whole index of its own (keyframes only, or none the damaged
+    // header could lead to), the count the header states.
+    const ff::FrameIndex& index = m_impl->ensureIndex();
+    return index.listed >= index.count && index.listed > 0 ? index.listed : clampToInt(st->nb_frames);
 }
 
 int VideoFile::VideoDuration() const {

@@ -81,7 +81,7 @@ TEST(TrimmedMp4, CountsWhatIsShownAndLosesNothing) {
     VideoFile video;
     const std::string path = fixtureVideo(Fixture::TrimmedMp4).string();
     video.Open(path);
-    EXPECT_GT(video.DeclaredFrameCount(), video.FrameCount());
+    EXPECT_EQ(video.DeclaredFrameCount(), video.FrameCount()) << "trimmed samples are not listed";
     EXPECT_EQ(video.FrameCount(), framesTheToolDecodes(path));
     const std::vector<int> shown = shownNumbers(video);
     EXPECT_EQ(static_cast<int>(shown.size()), video.FrameCount());
