@@ -23,7 +23,11 @@ void writePicture(const FrameBits& frame, const std::string& path, const ImageEn
     } catch (const std::bad_alloc&) {
         throw MediaError(path, "not enough memory to encode the picture");
     }
-    writeFileAtomically(path, bytes);
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const std::bad_alloc&) {
+        throw MediaError(path, "not enough memory to write the picture");
+    }
 }
 
 } // namespace
