@@ -1,5 +1,6 @@
 /* Loaded with LD_PRELOAD, makes one chosen heap allocation fail, so a test
- * can see what each library and our side of it do when memory runs out.
+ * can see what each library and our side of it do when memory runs out; and
+ * can take away unnamed files.
  *
  * The program finds strovaneFailAllocation() with dlsym: after
  * strovaneFailAllocation(n) the n-th call of malloc, calloc or realloc from
@@ -8,11 +9,16 @@
  *
  * STROVANE_SPARED_LIBRARIES lists libraries (parts of their file names,
  * separated by ':') whose own allocations are never failed nor counted: those
- * that crash inside themselves when one fails, which no caller can prevent. */
+ * that crash inside themselves when one fails, which no caller can prevent.
+ *
+ * With STROVANE_NO_UNNAMED_FILES set, opening with O_TMPFILE fails as on a
+ * file system that cannot make unnamed files. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdlib.h>
@@ -130,4 +136,38 @@ void free(void* p) {
         return;
     resolve();
     realFree(p);
+}
+
+static int (*realOpenat)(int, const char*, int, ...);
+
+static int openUnnamedRefused(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE && getenv("STROVANE_NO_UNNAMED_FILES") != NULL;
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (openUnnamedRefused(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if (realOpenat == NULL)
+        realOpenat = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    return realOpenat(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return openat(dirfd, path, flags, mode);
 }

@@ -122,4 +122,29 @@ TEST(WriteTarget, AFileSizeLimitBelowThePictureIsAMessageNotASignal) {
     EXPECT_EQ(readFile(dir / "pic"), "old");
 }
 
+TEST(WriteTarget, WithoutUnnamedFilesANamedTemporaryIsUsedAndRemovedOnFailure) {
+    // A file system without O_TMPFILE, as the preloaded shim makes every one.
+    TempDir dir;
+    fs::create_directory(dir / "full");
+    writeFile(dir / "full" / "old.bmp", "old");
+    const std::string shim =
+        "STROVANE_NO_UNNAMED_FILES=1 LD_PRELOAD=" + shellQuote(STROVANE_ALLOCATION_SHIM) +
+        " ASAN_OPTIONS=verify_asan_link_order=0 " + shellQuote(STROVANE_IMAGE_HELPER);
+    for (const char* name : {"new.bmp", "old.bmp"}) {
+        SCOPED_TRACE(name);
+        const CommandResult run =
+            runCommand(shim + " bmp 64 48 " + shellQuote((dir / "full" / name).string()) + " 2>&1");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(readWithImageMagick(dir / "full" / name, "bmp").rgb == toPicture(noiseFrame(64, 48)).rgb);
+    }
+    EXPECT_EQ(filesIn(dir / "full"), (std::set<std::string>{"new.bmp", "old.bmp"}));
+    // A name the file system refuses fails only at the rename: the temporary
+    // written by then goes too.
+    const fs::path tooLong = dir / "full" / std::string(256, 'n');
+    const CommandResult refused = runCommand(shim + " bmp 64 48 " + shellQuote(tooLong.string()) + " 2>&1");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("File name too long"), std::string::npos) << refused.output;
+    EXPECT_EQ(filesIn(dir / "full"), (std::set<std::string>{"new.bmp", "old.bmp"}));
+}
+
 } // namespace
