@@ -23,10 +23,11 @@ TEST_P(AllocationFailure, EveryFailedAllocationEndsInAMessageOrAWholePicture) {
     // libimagequant, its OpenMP runtime (at a thread it cannot start) and
     // OpenJPEG crash inside themselves when one of their own allocations
     // fails, whoever calls them: theirs are spared, as are the dynamic
-    // loader's. Everything our side and the other libraries allocate is
-    // failed in turn.
+    // loader's and the C library's own (a new thread's attributes, which the
+    // sanitizers' runtime cannot do without). Everything our side and the
+    // other libraries allocate is failed in turn.
     const CommandResult run = runCommand(
-        "STROVANE_SPARED_LIBRARIES=libtiff:libimagequant:libgomp:libopenjp2:ld-linux LD_PRELOAD=" +
+        "STROVANE_SPARED_LIBRARIES=libtiff:libimagequant:libgomp:libopenjp2:ld-linux:libc.so LD_PRELOAD=" +
         shellQuote(STROVANE_ALLOCATION_SHIM) + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
         shellQuote(STROVANE_ALLOCATION_HELPER) + " " + GetParam() + " 256 256 " +
         shellQuote(dir.path().string()) + " 2>&1");
