@@ -1,9 +1,11 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
 #include "cli/ProgressBar.h"
 #include "export/rules/FrameNaming.h"
 #include "media/MediaError.h"
+#include "media/image/AtomicFile.h"
 #include "media/pipeline/ExtractFrames.h"
 #include "media/video/VideoFile.h"
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,14 +21,18 @@ namespace fs = std::filesystem;
 namespace strovane::cli {
 
 int runExtract(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(
-        words, {{"format", true}, {"out", true}, {"every", true}, {"overwrite", false}, {"quiet", false}});
+    const Arguments args = parseArguments(words, {{"format", true},
+                                                  {"out", true},
+                                                  {"every", true},
+                                                  {"overwrite", false},
+                                                  {"sync", false},
+                                                  {"quiet", false}});
     if (args.help) {
         std::cout << commandUsage("extract");
         return ExitOk;
     }
     const ImageFormat& format = outputFormat(args.value("format"));
-    const int every = static_cast<int>(args.number("every", 1, std::numeric_limits<int>::max()).value_or(1));
+    const long long every = args.number("every", 1, std::numeric_limits<int>::max()).value_or(1);
     const std::string outDir = args.value("out").value_or(".");
     const bool quiet = args.has("quiet");
 
@@ -46,33 +53,61 @@ int runExtract(const std::vector<std::string>& words) {
         throw MediaError(args.video, "no frame of the video can be decoded");
 
     const std::string subfolder = naming::outputSubfolder(outDir, args.video);
-    if (fs::exists(subfolder, ec) && !args.has("overwrite")) {
+    const bool existed = fs::exists(subfolder, ec);
+    if (existed && !args.has("overwrite")) {
         report(subfolder + ": exists already; add --overwrite to write into it");
         return ExitFailure;
     }
-    fs::create_directory(subfolder, ec);
+    // The writers start before the folder is made: a run that cannot start
+    // them (a process limit) leaves nothing that would refuse the next run.
+    std::optional<FrameWriterPool> pool;
+    try {
+        pool.emplace();
+    } catch (const std::system_error& e) {
+        report(subfolder + ": " + e.what());
+        return ExitFailure;
+    }
+    const bool created = fs::create_directory(subfolder, ec);
     if (ec) {
         report(subfolder + ": cannot create the folder: " + ec.message());
         return ExitFailure;
     }
+    if (existed)
+        removeLeftoverTemporaries(subfolder);
+    // A run that wrote nothing into a folder of its own leaves no folder.
+    const auto removeIfEmpty = [&] {
+        if (created)
+            fs::remove(subfolder, ec); // only an empty folder goes
+    };
 
     const int total = video.FrameCount();
-    const int wanted = (total + every - 1) / every;
+    const long long wanted = (static_cast<long long>(total) + every - 1) / every;
     ProgressBar progress(total, !quiet);
     // Frame 1 was read above to prove the file; the run starts over from it.
     bits = FrameBits();
     video.Seek(0);
     ExtractOptions options;
     options.format = &format;
+    const InputGuard input(args.video);
     options.fileFor = [&](int k) {
-        return (k - 1) % every == 0 ? naming::frameFileName(outDir, args.video, k, format.extension)
-                                    : std::string();
+        if ((k - 1) % every != 0)
+            return std::string();
+        std::string file = naming::frameFileName(outDir, args.video, k, format.extension);
+        input.check(file);
+        return file;
     };
     options.progress = [&](int read) { progress.update(read); };
-    const ExtractResult run = extractFrames(video, options);
+    ExtractResult run;
+    try {
+        run = extractFrames(video, options, *pool);
+    } catch (...) {
+        removeIfEmpty();
+        throw;
+    }
     const int written = run.written;
     if (run.writeError) {
         progress.finish();
+        removeIfEmpty();
         report(run.writeError->what());
         std::cerr << "strovane-cli: wrote " << written << " of " << wanted << " frames to " << subfolder
                   << '\n';
@@ -92,12 +127,16 @@ int runExtract(const std::vector<std::string>& words) {
     const int promised = std::max(total, video.DeclaredFrameCount());
     const int lost = std::max(video.DecodeErrors(), promised - run.framesRead);
     const std::string damage = video.ReadError();
+    if (args.has("sync"))
+        syncFileSystemOf(subfolder);
     if (!quiet)
-        std::cout << "wrote " << written << " of " << (video.FrameCount() + every - 1) / every << " frames to "
+        std::cout << "wrote " << written << " of "
+                  << (static_cast<long long>(video.FrameCount()) + every - 1) / every << " frames to "
                   << subfolder << '\n';
     if (lost > 0 || !damage.empty()) {
-        report(args.video + ": " + std::to_string(lost) + " of " + std::to_string(std::max(promised, run.framesRead)) +
-               " frames could not be decoded" + (damage.empty() ? "" : " (" + damage + ")"));
+        report(args.video + ": " + std::to_string(lost) + " of " +
+               std::to_string(std::max(promised, run.framesRead)) + " frames could not be decoded" +
+               (damage.empty() ? "" : " (" + damage + ")"));
         return ExitFailure;
     }
     return ExitOk;

@@ -1,6 +1,8 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
+#include "cli/StandardOutput.h"
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
@@ -43,6 +45,11 @@ int runFrame(const std::vector<std::string>& words) {
         throw MediaError(args.video, "has no video track");
     FrameBits bits;
     if (number) {
+        // Past the last frame there is nothing to seek to; checked first, as
+        // the seek's arithmetic is in whole milliseconds.
+        if (*number > video.FrameCount())
+            throw MediaError(args.video, "has no frame " + std::to_string(*number) + " (it has " +
+                                             std::to_string(video.FrameCount()) + ")");
         bits = frameNumber(video, static_cast<int>(*number));
     } else {
         video.Seek(static_cast<int>(*time));
@@ -50,6 +57,11 @@ int runFrame(const std::vector<std::string>& words) {
         if (bits.empty())
             throw MediaError(args.video, "no frame could be decoded at " + std::to_string(*time) + " ms");
     }
+    if (*out == "-") {
+        writeToStandardOutput(encodePicture(bits, format, "standard output"));
+        return ExitOk;
+    }
+    InputGuard(args.video).check(*out);
     ImageFile writer;
     (writer.*format.save)(bits, *out);
     return ExitOk;

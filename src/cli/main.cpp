@@ -2,8 +2,10 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/StandardOutput.h"
 #include "media/video/LibraryMessages.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -12,32 +14,9 @@
 
 using namespace strovane::cli;
 
-int main(int argc, char** argv) {
-    // Failures are reported once, in our words, naming the file; FFmpeg's
-    // own warnings only when asked for.
-    std::vector<std::string> words;
-    bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--verbose")
-            verbose = true;
-        else
-            words.emplace_back(argv[i]);
-    }
-    strovane::setLibraryMessages(verbose);
-    if (words.empty()) {
-        std::cerr << usageText();
-        return ExitUsage;
-    }
-    const std::string& command = words[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << usageText();
-        return ExitOk;
-    }
-    if (command == "--version") {
-        std::cout << "strovane-cli " << STROVANE_VERSION << '\n';
-        return ExitOk;
-    }
-    const std::vector<std::string> rest(words.begin() + 1, words.end());
+namespace {
+
+int runCommand(const std::string& command, const std::vector<std::string>& rest) {
     try {
         if (command == "info")
             return runInfo(rest);
@@ -56,4 +35,39 @@ int main(int argc, char** argv) {
         report(e.what());
         return ExitFailure;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    keepStandardStreamsApart();
+    // Past a file-size limit (ulimit -f) a write fails with "File too large",
+    // reported like any other, instead of killing the process mid-picture.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Failures are reported once, in our words, naming the file; FFmpeg's
+    // own warnings only when asked for.
+    std::vector<std::string> words;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--verbose")
+            verbose = true;
+        else
+            words.emplace_back(argv[i]);
+    }
+    strovane::setLibraryMessages(verbose);
+    if (words.empty()) {
+        std::cerr << usageText();
+        return ExitUsage;
+    }
+    const std::string& command = words[0];
+    int code = ExitOk;
+    if (command == "--help" || command == "-h" || command == "help")
+        std::cout << usageText();
+    else if (command == "--version")
+        std::cout << "strovane-cli " << STROVANE_VERSION << '\n';
+    else
+        code = runCommand(command, std::vector<std::string>(words.begin() + 1, words.end()));
+    if (!finishStandardOutput() && code == ExitOk)
+        return ExitFailure;
+    return code;
 }

@@ -48,15 +48,27 @@ std::string CRegister::REGGetSetting(HKEY regHKEY, const std::string& sSection, 
     if (rc != ERROR_SUCCESS)
         return sDefault;
 
+    // One read gives the size and the data together: the store is read
+    // afresh by every call, and another program may save between two calls.
+    // Only a value that grew since the size was given takes another read.
     std::string answer = sDefault;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, valueName(sKey), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0) {
-        std::string buffer(size, ' ');
-        DWORD length = size;
-        if (RegQueryValueExA(key, valueName(sKey), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                             &length) == ERROR_SUCCESS)
-            answer = buffer.substr(0, size - 1); // less the string's terminating NUL
+    std::string buffer(256, '\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        DWORD type = 0;
+        auto length = static_cast<DWORD>(buffer.size());
+        const LONG got = RegQueryValueExA(key, valueName(sKey), nullptr, &type,
+                                          reinterpret_cast<BYTE*>(buffer.data()), &length);
+        if (got == ERROR_MORE_DATA) {
+            buffer.assign(length, '\0');
+            continue;
+        }
+        if (got == ERROR_SUCCESS && length > 0) {
+            buffer.resize(length);
+            if (buffer.back() == '\0')
+                buffer.pop_back(); // the string's terminating NUL
+            answer = buffer;
+        }
+        break;
     }
     RegCloseKey(key);
     return answer;

@@ -302,6 +302,10 @@ std::int32_t updateStore(const StoreLocation& location, const std::function<std:
     const std::string after = formatRegistryText(*tree);
     if (after == before)
         return ERROR_SUCCESS;
+    // Loading refuses a file this large and sets every value back to its
+    // default; refusing the change keeps the good file.
+    if (after.size() > static_cast<std::size_t>(MaxStoreSize))
+        return ERROR_NO_SYSTEM_RESOURCES;
     // Keep the mode of the file being replaced; a new file is readable by all,
     // since the machine's settings are shared by every user.
     return replaceFile(location, lock.fd(), after, mode != 0 ? mode : 0644);

@@ -46,7 +46,8 @@ LoadedTree loadStore(const StoreLocation& location);
 // and, when change() answers 0 and the text differs, replaces the file through
 // a temporary file, flush, fsync and rename: a reader or a crash sees the old
 // file or the new one, never a mix. Answers change()'s answer, or a registry
-// error code when the file cannot be read or written.
+// error code when the file cannot be read or written, or when the new text
+// would be larger than a load accepts (1 MiB): the file is then left as it is.
 std::int32_t updateStore(const StoreLocation& location, const std::function<std::int32_t(Tree&)>& change);
 
 } // namespace strovane::registry

@@ -22,23 +22,6 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// 400 frames: long enough that a run can be paused after its first picture.
-const fs::path& longVideo() {
-    static const fs::path path = [] {
-        const fs::path made = fixtureVideo(Fixture::MjpegAvi).parent_path() / "long-mjpeg.avi";
-        if (!fs::exists(made)) {
-            const fs::path part = made.string() + "." + std::to_string(::getpid());
-            if (!runFfmpeg("-f lavfi -i testsrc2=size=160x120:rate=25:duration=16 -c:v mjpeg -f avi " +
-                           shellQuote(part)))
-                throw std::runtime_error("cannot make " + made.string());
-            fs::rename(part, made);
-        }
-        return made;
-    }();
-    return path;
-}
-constexpr int LongVideoFrames = 400;
-
 class ExtractFault : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "HardeningSupport.h"
 
+#include "support/Fixtures.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -77,6 +79,10 @@ void CliProcess::resume() {
     ::kill(m_pid, SIGCONT);
 }
 
+void CliProcess::signal(int number) {
+    ::kill(m_pid, number);
+}
+
 CliResult CliProcess::finish() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(CliTimeoutSeconds);
     int status = 0;
@@ -143,6 +149,21 @@ bool Listener::connected() const {
         return false;
     ::close(peer);
     return true;
+}
+
+const fs::path& longVideo() {
+    static const fs::path path = [] {
+        const fs::path made = fixtureVideo(Fixture::MjpegAvi).parent_path() / "long-mjpeg.avi";
+        if (!fs::exists(made)) {
+            const fs::path part = made.string() + "." + std::to_string(::getpid());
+            if (!runFfmpeg("-f lavfi -i testsrc2=size=160x120:rate=25:duration=16 -c:v mjpeg -f avi " +
+                           shellQuote(part)))
+                throw std::runtime_error("cannot make " + made.string());
+            fs::rename(part, made);
+        }
+        return made;
+    }();
+    return path;
 }
 
 void writeBytes(const fs::path& file, const std::string& bytes) {

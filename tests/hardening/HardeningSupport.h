@@ -33,6 +33,7 @@ public:
 
     void pause();
     void resume();
+    void signal(int number);
     // Waits for the end (killing the process after CliTimeoutSeconds, which
     // then answers -1) and collects what it wrote.
     CliResult finish();
@@ -76,6 +77,11 @@ private:
 };
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// A Motion JPEG AVI of LongVideoFrames frames at 160x120, long enough that a
+// run can be paused or signalled after its first picture (made once, cached).
+const std::filesystem::path& longVideo();
+constexpr int LongVideoFrames = 400;
 
 // Entries of dir that are neither a whole picture named FrameN.bmp nor one of
 // `others` (a half-written picture, a stray temporary); empty when none.

@@ -4,12 +4,18 @@
 //   registry_probe get SECTION NAME DEFAULT   prints the answer
 //   registry_probe save SECTION NAME VALUE    exits 0 when written, 1 when not
 //   registry_probe open SECTION all|read      prints RegOpenKeyExA's answer
+//   registry_probe alternate SECTION NAME STOPFILE
+//       saves a 10- and a 200-character text in turn until STOPFILE exists
+//   registry_probe readmany SECTION NAME COUNT
+//       reads COUNT times; prints each answer that is neither of those texts
 // All under HKEY_LOCAL_MACHINE.
 
 #include "settings/CRegister.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 using namespace strovane;
 using namespace strovane::registry;
@@ -21,6 +27,22 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     CRegister reg;
+    const std::string shortText = "ten chars!";
+    const std::string longText(200, 'L');
+    if (command == "alternate") {
+        for (long n = 0; ::access(argv[4], F_OK) != 0; ++n)
+            if (!reg.REGSaveSetting(HKEY_LOCAL_MACHINE, argv[2], argv[3], n % 2 == 0 ? longText : shortText))
+                return 1;
+        return 0;
+    }
+    if (command == "readmany") {
+        for (long n = std::atol(argv[4]); n > 0; --n) {
+            const std::string answer = reg.REGGetSetting(HKEY_LOCAL_MACHINE, argv[2], argv[3], "DEFAULT");
+            if (answer != shortText && answer != longText)
+                std::printf("[%s]\n", answer.c_str());
+        }
+        return 0;
+    }
     if (command == "get") {
         const std::string answer = reg.REGGetSetting(HKEY_LOCAL_MACHINE, argv[2], argv[3], argv[4]);
         std::fwrite(answer.data(), 1, answer.size(), stdout);

@@ -37,8 +37,8 @@ Bytes le32(std::uint32_t v) {
 }
 
 struct Video {
-    Bytes head;                 // RIFF header lists before the movi list
-    std::vector<Bytes> chunks;  // video chunk payloads, in file order
+    Bytes head;                // RIFF header lists before the movi list
+    std::vector<Bytes> chunks; // video chunk payloads, in file order
 };
 
 // The ffmpeg tool writes hdrl (and perhaps INFO, JUNK), then movi, then idx1.
@@ -73,10 +73,12 @@ void writeAvi(const std::filesystem::path& out, const Video& v, const std::vecto
         const Bytes& c = v.chunks[i];
         index += "00dc" + le32(keys[i] ? 0x10 : 0) + le32(static_cast<std::uint32_t>(4 + body.size())) +
                  le32(static_cast<std::uint32_t>(c.size()));
-        body += "00dc" + le32(static_cast<std::uint32_t>(c.size())) + c + (c.size() & 1 ? Bytes(1, '\0') : "");
+        body +=
+            "00dc" + le32(static_cast<std::uint32_t>(c.size())) + c + (c.size() & 1 ? Bytes(1, '\0') : "");
     }
     const Bytes movi = "LIST" + le32(static_cast<std::uint32_t>(4 + body.size())) + "movi" + body;
-    const Bytes riff = "AVI " + v.head + movi + "idx1" + le32(static_cast<std::uint32_t>(index.size())) + index;
+    const Bytes riff =
+        "AVI " + v.head + movi + "idx1" + le32(static_cast<std::uint32_t>(index.size())) + index;
     writeAll(out, "RIFF" + le32(static_cast<std::uint32_t>(riff.size())) + riff);
 }
 
@@ -108,11 +110,13 @@ void packBFrames(const std::filesystem::path& in, const std::filesystem::path& o
             // Not-coded VOP: type P, modulo_time_base 0, marker, the B-VOP's
             // 5-bit time increment (25 fps), marker, vop_coded 0, stuffing.
             const auto at = b.find(VopStart);
-            const unsigned bits = static_cast<unsigned char>(b[at + 4]) << 8 | static_cast<unsigned char>(b[at + 5]);
+            const unsigned bits =
+                static_cast<unsigned char>(b[at + 4]) << 8 | static_cast<unsigned char>(b[at + 5]);
             const unsigned increment = bits >> 8 & 0x1f;
             const unsigned header = 1u << 14 | 1u << 12 | increment << 7 | 1u << 6 | 0x0f;
             packed.chunks.push_back(c + b);
-            packed.chunks.push_back(VopStart + Bytes{static_cast<char>(header >> 8), static_cast<char>(header & 0xff)});
+            packed.chunks.push_back(VopStart +
+                                    Bytes{static_cast<char>(header >> 8), static_cast<char>(header & 0xff)});
             keys.push_back(type == 0);
             keys.push_back(false);
             ++i;

@@ -220,7 +220,8 @@ void make(Fixture kind, const fs::path& out) {
         if (ok) {
             std::ifstream in(whole, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::ofstream(out, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+            std::ofstream(out, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
         }
         fs::remove(whole);
         break;
@@ -337,9 +338,8 @@ int barCentre(int bar, int width) {
 }
 
 std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, int width, int height) {
-    const std::string command =
-        std::string("ffmpeg ") + Quiet + "-threads 1 -i " + quote(video) +
-        " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
+    const std::string command = std::string("ffmpeg ") + Quiet + "-threads 1 -i " + quote(video) +
+                                " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
     std::vector<std::vector<std::uint8_t>> frames;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)

@@ -1,13 +1,31 @@
 #include "export/rules/FrameNaming.h"
 
+#include <algorithm>
+
 namespace strovane::naming {
+
+namespace {
+
+bool onlyDots(std::string_view name) {
+    return name.find_first_not_of('.') == std::string_view::npos;
+}
+
+} // namespace
 
 std::string baseName(std::string_view path) {
     const auto slash = path.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view name = file;
     const auto dot = name.find_last_of('.');
     if (dot != std::string_view::npos)
         name = name.substr(0, dot);
+    // An empty name would put the pictures straight into the output folder,
+    // and ".." above it.
+    if (onlyDots(name)) {
+        name = file.substr(std::min(file.find_first_not_of('.'), file.size()));
+        if (name.empty())
+            name = "video";
+    }
     return std::string(name);
 }
 

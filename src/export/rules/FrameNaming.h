@@ -9,7 +9,10 @@
 namespace strovane::naming {
 
 // The last path component without its last extension: "/v/holiday.avi" gives
-// "holiday", "/v/my.clip.mpeg" gives "my.clip", "/v/clip" gives "clip".
+// "holiday", "/v/my.clip.mpeg" gives "my.clip", "/v/clip" gives "clip". Where
+// that leaves nothing but dots, the component without its leading dots:
+// "/v/.wmv" gives "wmv", "/v/...avi" gives "avi"; and where nothing is left
+// then ("/v/..."), "video". So the name is never empty, "." or "..".
 std::string baseName(std::string_view path);
 
 // folder text + "/" + base name of the video. The folder text is used as it

@@ -7,10 +7,29 @@
 
 namespace strovane {
 
-// Writes the bytes to a new temporary file in the target's folder, flushes
-// them to the disk and renames the temporary over the target. On any failure
-// the target holds what it held before, the temporary is gone, and MediaError
-// names the path and the system's reason.
+// Writes the bytes to a temporary file in the target's folder and puts it in
+// place of the target when complete. The temporary has no name where the file
+// system allows (so a killed process leaves nothing behind), else a hidden
+// name that removeLeftoverTemporaries() knows.
+//
+// The target may be missing, a regular file (whose permission bits the new
+// file keeps) or a symbolic link to one or to nothing (the link is replaced,
+// never followed). Anything else (a folder, a FIFO, a device) is refused and
+// left as it is. On any failure the target holds what it held before, no
+// temporary remains, and MediaError names the path and the reason.
+//
+// Nothing is synced, as pictures can be made again from the video: a killed
+// process never leaves half a picture under its name, but after a power
+// failure the latest pictures may be missing or empty. syncFileSystemOf()
+// flushes once at the end of a run for those who need them on the disk.
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Removes the named temporaries that writers killed mid-write left in folder.
+// Only for a folder no other writer is filling at the same time.
+void removeLeftoverTemporaries(const std::string& folder);
+
+// Flushes everything written to the file system that holds path to its disk;
+// MediaError naming the path and the reason when that fails.
+void syncFileSystemOf(const std::string& path);
 
 } // namespace strovane

@@ -3,30 +3,42 @@
 #include "media/MediaError.h"
 #include "media/image/AtomicFile.h"
 #include "media/image/ImageEncoder.h"
+#include "media/image/ImageFormats.h"
 
 #include <new>
 
 namespace strovane {
 namespace {
 
-void writePicture(const FrameBits& frame, const std::string& path, const ImageEncoder& encoder) {
+EncodedPicture encode(const FrameBits& frame, const ImageEncoder& encoder, const std::string& name) {
     const FrameView view = frame.view();
     if (view.empty())
-        throw MediaError(path, "no picture");
+        throw MediaError(name, "no picture");
     if (view.format() != PixelFormat::Rgb24)
-        throw MediaError(path, "the frame's pixel format is not one the picture writer knows");
-    EncodedPicture bytes;
+        throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
     try {
-        bytes = encoder.encode(view);
+        return encoder.encode(view);
     } catch (const MediaError& error) {
-        throw MediaError(path, error.reason());
+        throw MediaError(name, error.reason());
     } catch (const std::bad_alloc&) {
-        throw MediaError(path, "not enough memory to encode the picture");
+        throw MediaError(name, "not enough memory to encode the picture");
     }
-    writeFileAtomically(path, bytes);
+}
+
+void writePicture(const FrameBits& frame, const std::string& path, const ImageEncoder& encoder) {
+    const EncodedPicture bytes = encode(frame, encoder, path);
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const std::bad_alloc&) {
+        throw MediaError(path, "not enough memory to write the picture");
+    }
 }
 
 } // namespace
+
+EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name) {
+    return encode(frame, format.encoder(), name);
+}
 
 void ImageFile::SaveBMP(const FrameBits& frame, const std::string& path) {
     writePicture(frame, path, bmpEncoder());

@@ -2,10 +2,11 @@
 // The picture writer component: eleven write operations, one per format, each
 // (frame, destination path). The path is used as given; no extension is added.
 //
-// A write goes to a temporary file in the target folder and is renamed into
-// place when complete, so the path never holds a half-written picture and a
-// file being replaced stays intact until its successor is complete. A failure
-// throws MediaError naming the path and the system's reason. An empty frame
+// A write goes to a temporary file in the target folder and is put in place
+// when complete (see AtomicFile.h), so the path never holds a half-written
+// picture and a file being replaced stays intact until its successor is
+// complete. Only a missing path, a regular file or a link to one is replaced.
+// A failure throws MediaError naming the path and the reason. An empty frame
 // writes nothing and throws MediaError saying there was no picture.
 
 #include "media/FrameBits.h"

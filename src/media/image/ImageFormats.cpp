@@ -8,13 +8,22 @@ namespace strovane {
 namespace {
 
 // The program's list order first; TIFF last, as only the save dialog offers it.
+// Work areas: the encoded picture in memory plus the encoder's own buffers,
+// from the peak memory of writing 1080p noise (the largest output) less the
+// frame, measured with /usr/bin/time. OpenJPEG keeps every channel as 32-bit
+// samples and the code-blocks besides: an 8K frame needs a gigabyte.
 constexpr std::array Formats{
-    ImageFormat{"bmp", ".bmp", &ImageFile::SaveBMP}, ImageFormat{"gif", ".gif", &ImageFile::SaveGIF},
-    ImageFormat{"png", ".png", &ImageFile::SavePNG}, ImageFormat{"jpeg", ".jpeg", &ImageFile::SaveJPEG},
-    ImageFormat{"emf", ".emf", &ImageFile::SaveEMF}, ImageFormat{"wmf", ".wmf", &ImageFile::SaveWMF},
-    ImageFormat{"pcx", ".pcx", &ImageFile::SavePCX}, ImageFormat{"tga", ".tga", &ImageFile::SaveTGA},
-    ImageFormat{"j2k", ".j2k", &ImageFile::SaveJ2K}, ImageFormat{"ras", ".ras", &ImageFile::SaveRAS},
-    ImageFormat{"tif", ".tif", &ImageFile::SaveTIF},
+    ImageFormat{"bmp", ".bmp", &ImageFile::SaveBMP, &bmpEncoder, 2},
+    ImageFormat{"gif", ".gif", &ImageFile::SaveGIF, &gifEncoder, 17},
+    ImageFormat{"png", ".png", &ImageFile::SavePNG, &pngEncoder, 3},
+    ImageFormat{"jpeg", ".jpeg", &ImageFile::SaveJPEG, &jpegEncoder, 2},
+    ImageFormat{"emf", ".emf", &ImageFile::SaveEMF, &emfEncoder, 2},
+    ImageFormat{"wmf", ".wmf", &ImageFile::SaveWMF, &wmfEncoder, 2},
+    ImageFormat{"pcx", ".pcx", &ImageFile::SavePCX, &pcxEncoder, 5},
+    ImageFormat{"tga", ".tga", &ImageFile::SaveTGA, &tgaEncoder, 5},
+    ImageFormat{"j2k", ".j2k", &ImageFile::SaveJ2K, &j2kEncoder, 30},
+    ImageFormat{"ras", ".ras", &ImageFile::SaveRAS, &rasEncoder, 2},
+    ImageFormat{"tif", ".tif", &ImageFile::SaveTIF, &tiffEncoder, 5},
 };
 
 struct Alias {

@@ -4,13 +4,15 @@
 
 #include "media/MediaError.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace strovane {
 namespace {
@@ -20,35 +22,71 @@ namespace {
 constexpr int Quality = 90;
 
 // libjpeg reports errors by longjmp: everything it touches lives in this
-// struct, owned by the caller, so nothing with a destructor is skipped.
+// struct, owned by the caller, so nothing with a destructor is skipped. The
+// output buffer is ours too, so each block has one owner whatever step fails.
 struct JpegJob {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
+    jpeg_destination_mgr destination;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    EncodedPicture bytes;
 };
 
+JpegJob& jobOf(j_common_ptr cinfo) {
+    return *static_cast<JpegJob*>(cinfo->client_data);
+}
+
 void onError(j_common_ptr cinfo) {
-    auto* job = reinterpret_cast<JpegJob*>(cinfo->client_data);
-    (*cinfo->err->format_message)(cinfo, job->message);
-    std::longjmp(job->jump, 1);
+    JpegJob& job = jobOf(cinfo);
+    (*cinfo->err->format_message)(cinfo, job.message);
+    std::longjmp(job.jump, 1);
 }
 
 void onMessage(j_common_ptr, int) {}
+
+void startOutput(j_compress_ptr cinfo) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
+    job.destination.next_output_byte = job.bytes.data();
+    job.destination.free_in_buffer = job.bytes.size();
+}
+
+boolean growOutput(j_compress_ptr cinfo) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
+    const std::size_t used = job.bytes.size();
+    bool grown = true;
+    try {
+        job.bytes.resize(2 * used);
+    } catch (...) {
+        grown = false;
+    }
+    if (!grown) // outside the handler: the jump leaves no exception behind
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    job.destination.next_output_byte = job.bytes.data() + used;
+    job.destination.free_in_buffer = job.bytes.size() - used;
+    return TRUE;
+}
+
+void endOutput(j_compress_ptr cinfo) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(cinfo));
+    job.bytes.resize(job.bytes.size() - job.destination.free_in_buffer);
+}
 
 bool encodeRows(const FrameView& frame, JpegJob* job) {
     job->cinfo.err = jpeg_std_error(&job->errors);
     job->errors.error_exit = onError;
     job->errors.emit_message = onMessage;
+    // Before jpeg_create_compress, which keeps it: its own allocations may fail.
+    job->cinfo.client_data = job;
     if (setjmp(job->jump)) {
         jpeg_destroy_compress(&job->cinfo);
         return false;
     }
     jpeg_create_compress(&job->cinfo);
-    job->cinfo.client_data = job;
-    jpeg_mem_dest(&job->cinfo, &job->buffer, &job->size);
+    job->destination.init_destination = startOutput;
+    job->destination.empty_output_buffer = growOutput;
+    job->destination.term_destination = endOutput;
+    job->cinfo.dest = &job->destination;
     job->cinfo.image_width = static_cast<JDIMENSION>(frame.width());
     job->cinfo.image_height = static_cast<JDIMENSION>(frame.height());
     job->cinfo.input_components = 3;
@@ -83,11 +121,12 @@ public:
         if (frame.width() > JPEG_MAX_DIMENSION || frame.height() > JPEG_MAX_DIMENSION)
             throw MediaError({}, "the picture is too large for JPEG (at most 65500 pixels a side)");
         auto job = std::make_unique<JpegJob>();
-        const bool done = encodeRows(frame, job.get());
-        const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(job->buffer, &std::free);
-        if (!done)
+        // About what a natural frame at this quality takes; grown when short.
+        job->bytes.resize(std::max<std::size_t>(16384, static_cast<std::size_t>(frame.width()) *
+                                                           static_cast<std::size_t>(frame.height()) / 4));
+        if (!encodeRows(frame, job.get()))
             throw MediaError({}, std::string("JPEG encoder: ") + job->message);
-        return EncodedPicture(buffer.get(), buffer.get() + job->size);
+        return std::move(job->bytes);
     }
 };
 

@@ -5,35 +5,61 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace strovane {
 
 namespace {
 
 // One worker per core. More would cover the time each write waits for the
-// disk (every picture is synced before it is renamed into place), which
-// helps the large uncompressed formats a little, but every worker keeps an
-// encoder's work area: JPEG 2000 at 1080p then went past 400 MB.
+// disk, which helps the large uncompressed formats a little, but every worker
+// keeps an encoder's work area: JPEG 2000 at 1080p then went past 400 MB.
 int defaultWorkers() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+void writeWithImageFile(const FrameBits& frame, const std::string& path, const ImageFormat& format) {
+    ImageFile writer; // stateless
+    (writer.*format.save)(frame, path);
+}
+
 } // namespace
 
-FrameWriterPool::FrameWriterPool(int workers, int maxInFlight)
-    : m_maxInFlight(maxInFlight > 0 ? maxInFlight : 2 * (workers > 0 ? workers : defaultWorkers())) {
+FrameWriterPool::FrameWriterPool(int workers, int maxInFlight, std::size_t maxBytesInFlight)
+    : FrameWriterPool(writeWithImageFile, workers, maxInFlight, maxBytesInFlight) {}
+
+FrameWriterPool::FrameWriterPool(WriteFunction write, int workers, int maxInFlight,
+                                 std::size_t maxBytesInFlight)
+    : m_write(std::move(write)),
+      m_maxInFlight(maxInFlight > 0 ? maxInFlight : 2 * (workers > 0 ? workers : defaultWorkers())),
+      m_maxBytesInFlight(maxBytesInFlight > 0 ? maxBytesInFlight : DefaultBytesInFlight) {
     keepLargeBuffersForReuse();
-    if (workers <= 0)
-        workers = defaultWorkers();
+    startWorkers(workers > 0 ? workers : defaultWorkers());
+}
+
+void FrameWriterPool::startWorkers(int workers) {
     m_threads.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i)
-        m_threads.emplace_back([this] { work(); });
+    for (int i = 0; i < workers; ++i) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error& e) {
+            // Fewer workers only make the run slower. Without any, the
+            // members are destroyed without the destructor, so no thread
+            // may be left waiting for it.
+            if (m_threads.empty())
+                throw std::system_error(e.code(), "cannot start a thread to write the pictures");
+            break;
+        }
+    }
 }
 
 FrameWriterPool::~FrameWriterPool() {
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+        for (const Job& job : m_queue)
+            m_bytesInFlight -= job.cost;
         m_inFlight -= static_cast<int>(m_queue.size());
         m_queue.clear();
     }
@@ -41,14 +67,28 @@ FrameWriterPool::~FrameWriterPool() {
     m_threads.clear(); // joins; a write under way completes first
 }
 
+std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& format) {
+    const FrameView view = frame.view();
+    const std::size_t pixels =
+        static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height());
+    return frame.size() + pixels * format.workBytesPerPixel;
+}
+
 bool FrameWriterPool::submit(FrameBits frame, std::string path, const ImageFormat& format) {
+    const std::size_t cost = costOf(frame, format);
     std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [this] { return m_inFlight < m_maxInFlight || m_failedSequence; });
+    m_jobDone.wait(lock, [&] {
+        const bool room =
+            m_inFlight == 0 || (m_inFlight < m_maxInFlight && m_bytesInFlight + cost <= m_maxBytesInFlight);
+        return room || m_failedSequence;
+    });
     if (m_failedSequence)
         return false;
-    m_queue.push_back(Job{m_nextSequence++, std::move(frame), std::move(path), &format});
+    m_queue.push_back(Job{m_nextSequence++, std::move(frame), std::move(path), &format, cost});
     ++m_inFlight;
+    m_bytesInFlight += cost;
     m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
+    m_peakBytesInFlight = std::max(m_peakBytesInFlight, m_bytesInFlight);
     lock.unlock();
     m_jobReady.notify_one();
     return true;
@@ -57,11 +97,12 @@ bool FrameWriterPool::submit(FrameBits frame, std::string path, const ImageForma
 FrameWriterPool::Run FrameWriterPool::drain() {
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [this] { return m_inFlight == 0; });
-    Run run{m_written, m_peakInFlight, std::move(m_failure)};
+    Run run{m_written, m_peakInFlight, m_peakBytesInFlight, std::move(m_failure)};
     m_failure.reset();
     m_failedSequence.reset();
     m_written = 0;
     m_peakInFlight = 0;
+    m_peakBytesInFlight = 0;
     return run;
 }
 
@@ -86,7 +127,6 @@ int FrameWriterPool::peakInFlight() const {
 }
 
 void FrameWriterPool::work() {
-    ImageFile writer; // stateless; one per thread all the same
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_jobReady.wait(lock, [this] { return m_closing || !m_queue.empty(); });
@@ -102,7 +142,7 @@ void FrameWriterPool::work() {
         std::optional<MediaError> error;
         if (!abandoned) {
             try {
-                (writer.*job.format->save)(job.frame, job.path);
+                m_write(job.frame, job.path, *job.format);
             } catch (const MediaError& e) {
                 error = e;
             } catch (const std::bad_alloc&) {
@@ -113,7 +153,7 @@ void FrameWriterPool::work() {
         }
         // The picture's memory goes back before another frame may come in.
         job.frame = FrameBits();
-        finish(job.sequence,
+        finish(job,
                abandoned ? Outcome::Abandoned
                : error   ? Outcome::Failed
                          : Outcome::Written,
@@ -121,16 +161,17 @@ void FrameWriterPool::work() {
     }
 }
 
-void FrameWriterPool::finish(std::uint64_t sequence, Outcome outcome, std::optional<MediaError> error) {
+void FrameWriterPool::finish(const Job& job, Outcome outcome, std::optional<MediaError> error) {
     {
         std::lock_guard lock(m_mutex);
         if (outcome == Outcome::Written)
             ++m_written;
-        if (outcome == Outcome::Failed && (!m_failedSequence || sequence < *m_failedSequence)) {
-            m_failedSequence = sequence;
+        if (outcome == Outcome::Failed && (!m_failedSequence || job.sequence < *m_failedSequence)) {
+            m_failedSequence = job.sequence;
             m_failure = std::move(error);
         }
         --m_inFlight;
+        m_bytesInFlight -= job.cost;
     }
     m_jobDone.notify_all();
 }

@@ -14,16 +14,23 @@
 // What a run guarantees:
 // - Each write goes through ImageFile, so a path never holds a half-written
 //   picture; a file that drain() reports written is complete at its path.
-// - Memory stays flat: at most maxInFlight() frames are held (queued or being
-//   written) at any time; submit() waits for room. Making a pool also keeps
-//   freed large buffers for reuse (LargeBuffers.h), as a run frees several
-//   megabytes per frame.
+// - Memory stays flat: at most maxInFlight() frames, and frames costing at
+//   most maxBytesInFlight() bytes, are held (queued or being written) at any
+//   time; submit() waits for room. A frame's cost is its pixels plus the
+//   work area its format's encoder needs (ImageFormat::workBytesPerPixel), so
+//   many cores or large frames do not multiply the memory used. A frame that
+//   costs more than the whole budget is written alone. Making a pool also
+//   keeps freed large buffers for reuse (LargeBuffers.h), as a run frees
+//   several megabytes per frame.
 // - When writes fail, drain() returns the failure of the earliest frame in
 //   submission order, whatever order the failures happened in. Every frame
 //   before it has been written. Frames after it that were not started yet
 //   are not written; some that were already under way may have been.
 // - After a failure submit() refuses further frames, so the caller ends the
 //   run where a one-at-a-time loop would have ended it.
+// - Where the system will not start as many threads as asked (a process
+//   limit, a memory cap), the pool runs on those that started; when none
+//   starts, the constructor throws std::system_error saying so.
 //
 // One thread submits and drains; the counters may be read from any thread.
 // drain() ends a run: the pool then takes frames of a new run.
@@ -33,8 +40,10 @@
 #include "media/image/ImageFormats.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,10 +54,19 @@ namespace strovane {
 
 class FrameWriterPool {
 public:
-    // workers 0: two more than cores, as each write waits for the disk a
-    // while. maxInFlight 0: twice the workers, enough to
+    // What writes one picture: by default the format's operation of ImageFile.
+    using WriteFunction = std::function<void(const FrameBits&, const std::string& path, const ImageFormat&)>;
+
+    // The budget of frame bytes held when none is given: room for every
+    // worker of a 16-core machine at 1080p, while 4K and larger frames, or
+    // many cores, trade parallel writes for memory.
+    static constexpr std::size_t DefaultBytesInFlight = 128u << 20;
+
+    // workers 0: one per core. maxInFlight 0: twice the workers, enough to
     // keep every worker busy while the next frame is decoded.
-    explicit FrameWriterPool(int workers = 0, int maxInFlight = 0);
+    // maxBytesInFlight 0: DefaultBytesInFlight.
+    explicit FrameWriterPool(int workers = 0, int maxInFlight = 0, std::size_t maxBytesInFlight = 0);
+    FrameWriterPool(WriteFunction write, int workers, int maxInFlight, std::size_t maxBytesInFlight = 0);
     // Abandons writes not yet started and waits for those under way.
     ~FrameWriterPool();
     FrameWriterPool(const FrameWriterPool&) = delete;
@@ -62,6 +80,7 @@ public:
     struct Run {
         int written = 0;                      // files written
         int peakInFlight = 0;                 // the most frames held at once
+        std::size_t peakBytesInFlight = 0;    // the highest cost of the frames held at once
         std::optional<MediaError> firstError; // the failure of the earliest frame, if any failed
     };
     // Waits until every frame submitted in this run is written or abandoned,
@@ -74,6 +93,9 @@ public:
     int peakInFlight() const; // the most frames held at once in this run
     int workers() const noexcept { return static_cast<int>(m_threads.size()); }
     int maxInFlight() const noexcept { return m_maxInFlight; }
+    std::size_t maxBytesInFlight() const noexcept { return m_maxBytesInFlight; }
+    // What holding the frame until it is written costs in bytes.
+    static std::size_t costOf(const FrameBits& frame, const ImageFormat& format);
 
 private:
     struct Job {
@@ -81,14 +103,18 @@ private:
         FrameBits frame;
         std::string path;
         const ImageFormat* format;
+        std::size_t cost;
     };
 
     enum class Outcome { Written, Failed, Abandoned };
 
+    void startWorkers(int workers);
     void work();
-    void finish(std::uint64_t sequence, Outcome outcome, std::optional<MediaError> error);
+    void finish(const Job& job, Outcome outcome, std::optional<MediaError> error);
 
+    const WriteFunction m_write;
     const int m_maxInFlight;
+    const std::size_t m_maxBytesInFlight;
     mutable std::mutex m_mutex;
     std::condition_variable m_jobReady; // a job was queued, or the pool is closing
     std::condition_variable m_jobDone;  // a job left the pool
@@ -96,6 +122,8 @@ private:
     std::uint64_t m_nextSequence = 0;
     int m_inFlight = 0;
     int m_peakInFlight = 0;
+    std::size_t m_bytesInFlight = 0;
+    std::size_t m_peakBytesInFlight = 0;
     int m_written = 0;
     std::optional<std::uint64_t> m_failedSequence; // earliest failed frame of this run
     std::optional<MediaError> m_failure;

@@ -12,6 +12,13 @@ namespace strovane {
 // Keeps freed large blocks in the process's heap for the next allocation
 // instead of returning them at once. The peak memory stays what the frames in
 // flight need; only the churn goes. Process-wide, idempotent, thread-safe.
+//
+// It lasts for the life of the process: glibc has no way back to its own
+// sliding threshold once one is set. In the desktop program that is the cost
+// of extracting at the command line's speed: blocks of up to 32 MiB freed
+// later (decoded pictures, Qt's images) also stay in the heap for reuse, at
+// most 64 MiB of them at the heap's top, and releaseFreeMemory() at the end
+// of every run gives back what a run left free.
 void keepLargeBuffersForReuse() noexcept;
 
 // Gives the heap's free memory back to the system, for the end of a run.

@@ -127,7 +127,8 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     // Display order: by time, packets of equal time in decoding order.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return time[a] < time[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return time[a] < time[b]; });
     std::vector<int> numberOf(n);
     bool repeats = false;
     index.times.reserve(n);
@@ -162,8 +163,9 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
         }
         index.keyframes.push_back({number, p.dts != AV_NOPTS_VALUE ? p.dts : time[i], p.position});
     }
-    std::sort(index.keyframes.begin(), index.keyframes.end(),
-              [](const FrameIndex::Keyframe& a, const FrameIndex::Keyframe& b) { return a.number < b.number; });
+    std::sort(
+        index.keyframes.begin(), index.keyframes.end(),
+        [](const FrameIndex::Keyframe& a, const FrameIndex::Keyframe& b) { return a.number < b.number; });
     for (const PacketInfo& p : packets)
         index.bytes += p.size;
     return index;

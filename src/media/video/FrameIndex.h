@@ -35,9 +35,9 @@ struct FrameIndex {
     std::vector<std::int64_t> times;
 
     struct Keyframe {
-        int number = 0;              // its frame number (from 1)
-        std::int64_t seekTime = 0;   // the stream's own time to seek by
-        std::int64_t position = -1;  // byte position of its packet, -1 when unknown
+        int number = 0;             // its frame number (from 1)
+        std::int64_t seekTime = 0;  // the stream's own time to seek by
+        std::int64_t position = -1; // byte position of its packet, -1 when unknown
     };
     std::vector<Keyframe> keyframes; // ascending by number
 
@@ -51,8 +51,8 @@ struct FrameIndex {
     // table), less empty entries and samples an edit list trims; 0 when it
     // keeps none. More than count means the file lost frames to damage.
     int listed = 0;
-    std::int64_t bytes = 0;          // size of all the stream's packets
-    std::int64_t frameDuration = 0;  // typical time between frames, 0 when unknown
+    std::int64_t bytes = 0;         // size of all the stream's packets
+    std::int64_t frameDuration = 0; // typical time between frames, 0 when unknown
 
     // Frame number (from 1) of the frame shown at time t, 1 before the first.
     int numberAt(std::int64_t t) const;

@@ -48,10 +48,10 @@ std::shared_future<std::shared_ptr<const FrameIndex>> frameIndexFor(const std::s
         c.entries.splice(c.entries.begin(), c.entries, found);
         return found->index;
     }
-    auto pass = std::async(std::launch::async, [path] {
-                    return std::shared_ptr<const FrameIndex>(
-                        std::make_shared<FrameIndex>(buildFrameIndex(path)));
-                }).share();
+    auto pass =
+        std::async(std::launch::async, [path] {
+            return std::shared_ptr<const FrameIndex>(std::make_shared<FrameIndex>(buildFrameIndex(path)));
+        }).share();
     c.entries.push_front({path, identity, pass});
     if (c.entries.size() > Kept)
         c.entries.pop_back();

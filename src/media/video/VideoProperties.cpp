@@ -80,8 +80,8 @@ int VideoFile::VideoDuration() const {
     // Where it disagrees with the frames by more than a frame or two (program
     // streams estimate it from the times at either end), the frames win.
     const std::int64_t stored = durationMs(format, st);
-    const bool guessed = st->duration == AV_NOPTS_VALUE &&
-                         format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    const bool guessed =
+        st->duration == AV_NOPTS_VALUE && format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     const ff::FrameIndex& index = m_impl->ensureIndex();
     const std::int64_t span = av_rescale_q(index.span(), st->time_base, AVRational{1, 1000});
     const std::int64_t tolerance = 2 * av_rescale_q(index.frameDuration, st->time_base, AVRational{1, 1000});

@@ -113,9 +113,9 @@ void VideoFile::Impl::seekFrame(int target) {
         // Forward within the same keyframe interval (or wherever frames are
         // only counted): decoding on is cheaper than seeking back.
         const ff::FrameIndex::Keyframe* key = idx.keyframeAtOrBefore(target);
-        const bool forward = !ended && last && last.number > 0 && target > last.number &&
-                             (naming == ff::FrameNaming::Counting || key == nullptr ||
-                              key->number <= last.number);
+        const bool forward =
+            !ended && last && last.number > 0 && target > last.number &&
+            (naming == ff::FrameNaming::Counting || key == nullptr || key->number <= last.number);
         if (!forward || decodeForward(target, {copyOf(*last.frame), last.number}) == Landing::TooLate)
             seekTo(target);
     }
@@ -130,7 +130,8 @@ void VideoFile::Seek(int ms) {
         return;
     const ff::FrameIndex& idx = d.ensureIndex();
     // Rounded down: a time inside a frame's interval must not reach the next one.
-    const std::int64_t offset = av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
+    const std::int64_t offset =
+        av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
     int target = 1;
     if (!idx.times.empty()) {
         target = idx.numberAt(idx.times.front() + offset);

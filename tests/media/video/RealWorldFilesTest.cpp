@@ -21,7 +21,8 @@ namespace {
 std::vector<int> shownNumbers(VideoFile& video) {
     std::vector<int> shown;
     for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits()) {
-        EXPECT_EQ(video.CurrentFrame(), static_cast<int>(shown.size()) + 1) << "numbered in the decoder's order";
+        EXPECT_EQ(video.CurrentFrame(), static_cast<int>(shown.size()) + 1)
+            << "numbered in the decoder's order";
         shown.push_back(shownFrameNumber(f.view()));
     }
     return shown;
@@ -155,7 +156,8 @@ TEST(Determinism, ATheoraFileDecodesTheSameEveryTime) {
             if (run == 0)
                 first.push_back(std::move(bytes));
             else
-                ASSERT_TRUE(k < first.size() && bytes == first[k]) << "run " << run + 1 << ", frame " << k + 1;
+                ASSERT_TRUE(k < first.size() && bytes == first[k])
+                    << "run " << run + 1 << ", frame " << k + 1;
         }
         EXPECT_EQ(k, 90u);
     }
