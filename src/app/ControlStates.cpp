@@ -1,6 +1,6 @@
 // The idle and busy states of the twelve operation controls, from one table.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,20 +19,20 @@ struct OperationControl {
     When busy;
 };
 
-std::array<OperationControl, 12> operationControls(const frmmain& w) {
+std::array<OperationControl, 12> operationControls(const MainWindow& w) {
     return {{
-        {w.cmdFile, When::Always, When::Never},
-        {w.Command2, When::Always, When::Never},
-        {w.cmbFormat, When::Always, When::Never},
-        {w.Check1, When::Always, When::Never},
-        {w.Combo1, When::IfChecked, When::Never},
-        {w.Command1, When::IfChecked, When::Never},
-        {w.Command3, When::Always, When::Never},
-        {w.play, When::Always, When::Never},
-        {w.cmdstop, When::Always, When::Always},
-        {w.cmdNextFrame, When::Always, When::Never},
-        {w.cmdSavePictureAs, When::Always, When::Never},
-        {w.Command5, When::Always, When::Never},
+        {w.browseVideoButton, When::Always, When::Never},
+        {w.browseFolderButton, When::Always, When::Never},
+        {w.formatCombo, When::Always, When::Never},
+        {w.saveEveryCheck, When::Always, When::Never},
+        {w.intervalCombo, When::IfChecked, When::Never},
+        {w.playAndSaveButton, When::IfChecked, When::Never},
+        {w.extractAllButton, When::Always, When::Never},
+        {w.playButton, When::Always, When::Never},
+        {w.stopButton, When::Always, When::Always},
+        {w.nextFrameButton, When::Always, When::Never},
+        {w.saveFrameButton, When::Always, When::Never},
+        {w.videoInfoButton, When::Always, When::Never},
     }};
 }
 
@@ -42,13 +42,13 @@ void enableFor(QWidget* control, When when, bool checked) {
 
 } // namespace
 
-void frmmain::setIdleState() {
-    const bool checked = Check1->isChecked();
+void MainWindow::setIdleState() {
+    const bool checked = saveEveryCheck->isChecked();
     for (const auto& entry : operationControls(*this))
         enableFor(entry.control, entry.idle, checked);
 }
 
-void frmmain::setBusyState() {
+void MainWindow::setBusyState() {
     for (const auto& entry : operationControls(*this))
         enableFor(entry.control, entry.busy, false);
 }

@@ -1,8 +1,8 @@
 // The output options: format, interval and folder. Each handler copies its
 // control's value into the state field the stored settings are written from.
 
+#include "app/MainWindow.h"
 #include "app/browse.h"
-#include "app/frmmain.h"
 
 #include "platform/ControlChange.h"
 
@@ -13,36 +13,36 @@
 
 namespace strovane {
 
-void frmmain::connectOutputHandlers() {
-    connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+void MainWindow::connectOutputHandlers() {
+    connect(saveEveryCheck, &QCheckBox::clicked, this, [this] { saveEveryToggled(); });
     // activated: the user's choice, also of the entry already shown.
-    connect(cmbFormat, &QComboBox::activated, this, [this] { cmbFormat_Click(); });
-    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(formatCombo, &QComboBox::activated, this, [this] { formatChosen(); });
+    connect(intervalCombo, &QComboBox::activated, this, [this] { intervalChosen(); });
+    connect(browseFolderButton, &QPushButton::clicked, this, [this] { chooseOutputFolder(); });
 }
 
-void frmmain::Check1_Click() {
-    const bool checked = Check1->isChecked();
-    Combo1->setEnabled(checked);
-    Command1->setEnabled(checked);
+void MainWindow::saveEveryToggled() {
+    const bool checked = saveEveryCheck->isChecked();
+    intervalCombo->setEnabled(checked);
+    playAndSaveButton->setEnabled(checked);
 }
 
-void frmmain::cmbFormat_Click() {
-    OutFormat = cmbFormat->currentText();
+void MainWindow::formatChosen() {
+    settings.format = formatCombo->currentText();
 }
 
-void frmmain::Combo1_Click() {
-    TimeInterval = Combo1->currentText();
+void MainWindow::intervalChosen() {
+    settings.interval = intervalCombo->currentText();
 }
 
-void frmmain::txtOutPath_Change() {
-    OutPath = txtOutPath->text();
+void MainWindow::outputFolderChanged() {
+    settings.outputFolder = outputFolderEdit->text();
 }
 
-void frmmain::Command2_Click() {
+void MainWindow::chooseOutputFolder() {
     const QString folder = browse::PickFolder(*m_desktop, this);
     if (!folder.isEmpty())
-        setTextAndRun(*txtOutPath, folder, [this] { txtOutPath_Change(); });
+        setTextAndRun(*outputFolderEdit, folder, [this] { outputFolderChanged(); });
 }
 
 } // namespace strovane

@@ -1,20 +1,21 @@
-// The three stored settings mirror OutFormat, TimeInterval and OutPath.
+// The three stored settings mirror settings.format, settings.interval and settings.outputFolder.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "settings/StoredSettings.h"
 
 namespace strovane {
 
-void frmmain::LoadSettings() {
+void MainWindow::loadSettings() {
     const StoredSettings stored = LoadStoredSettings();
-    OutFormat = QString::fromStdString(stored.OutFormat);
-    TimeInterval = QString::fromStdString(stored.TimeInterval);
-    OutPath = QString::fromStdString(stored.OutPath);
+    settings.format = QString::fromStdString(stored.OutFormat);
+    settings.interval = QString::fromStdString(stored.TimeInterval);
+    settings.outputFolder = QString::fromStdString(stored.OutPath);
 }
 
-void frmmain::SaveSettings() {
-    SaveStoredSettings({OutFormat.toStdString(), TimeInterval.toStdString(), OutPath.toStdString()});
+void MainWindow::saveSettings() {
+    SaveStoredSettings({settings.format.toStdString(), settings.interval.toStdString(),
+                        settings.outputFolder.toStdString()});
 }
 
 } // namespace strovane

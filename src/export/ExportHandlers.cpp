@@ -1,9 +1,9 @@
 // Connects the exports' handlers to the main window's controls. Saving the
-// frame on screen (cmdSavePictureAs), extracting all frames (Command3; its
-// per-frame writer Command4 is hidden and run only by it) and play and save
-// (Command1 with Timer2) arrive here.
+// frame on screen (saveFrameButton), extracting all frames (extractAllButton; its
+// per-frame writer writeFrameButton is hidden and run only by it) and play and save
+// (playAndSaveButton with playAndSaveTimer) arrive here.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "export/ExportSupport.h"
 
 #include <QPushButton>
@@ -16,7 +16,7 @@ namespace {
 // The handlers report their own failures; whatever still escapes one (a
 // failure inside the preview it drives) is told here rather than let through
 // Qt's event loop, which cannot carry an exception.
-template <typename Handler> auto guarded(frmmain* w, Handler handler) {
+template <typename Handler> auto guarded(MainWindow* w, Handler handler) {
     return [w, handler] {
         try {
             (w->*handler)();
@@ -28,11 +28,11 @@ template <typename Handler> auto guarded(frmmain* w, Handler handler) {
 
 } // namespace
 
-void frmmain::connectExportHandlers() {
-    connect(cmdSavePictureAs, &QPushButton::clicked, this, guarded(this, &frmmain::cmdSavePictureAs_Click));
-    connect(Command3, &QPushButton::clicked, this, guarded(this, &frmmain::Command3_Click));
-    connect(Command1, &QPushButton::clicked, this, guarded(this, &frmmain::Command1_Click));
-    connect(Timer2, &QTimer::timeout, this, guarded(this, &frmmain::Timer2_Timer));
+void MainWindow::connectExportHandlers() {
+    connect(saveFrameButton, &QPushButton::clicked, this, guarded(this, &MainWindow::saveFrameAs));
+    connect(extractAllButton, &QPushButton::clicked, this, guarded(this, &MainWindow::extractAllFrames));
+    connect(playAndSaveButton, &QPushButton::clicked, this, guarded(this, &MainWindow::startPlayAndSave));
+    connect(playAndSaveTimer, &QTimer::timeout, this, guarded(this, &MainWindow::playAndSaveTick));
 }
 
 } // namespace strovane

@@ -1,6 +1,6 @@
 #include "export/ExportSupport.h"
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "export/rules/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
@@ -18,30 +18,30 @@ void setEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
         control->setEnabled(enabled);
 }
 
-FileSystem& fileSystem(frmmain& w) {
-    if (!w.fso)
-        w.fso = std::make_unique<FileSystem>();
-    return *w.fso;
+FileSystem& fileSystem(MainWindow& w) {
+    if (!w.fileSystem)
+        w.fileSystem = std::make_unique<FileSystem>();
+    return *w.fileSystem;
 }
 
-bool writeShownFrame(frmmain& w, naming::RootFolder root, FrameWriterPool* pool) {
-    const std::string folderText = QFile::encodeName(w.txtOutPath->text()).toStdString();
-    const std::string video = QFile::encodeName(w.txtFile->text()).toStdString();
-    const int position = w.cmbFormat->currentIndex();
-    const int frame = w.VideoFileIn->CurrentFrame();
+bool writeShownFrame(MainWindow& w, naming::RootFolder root, FrameWriterPool* pool) {
+    const std::string folderText = QFile::encodeName(w.outputFolderEdit->text()).toStdString();
+    const std::string video = QFile::encodeName(w.videoPathEdit->text()).toStdString();
+    const int position = w.formatCombo->currentIndex();
+    const int frame = w.video->CurrentFrame();
 
-    FileSystem& fso = fileSystem(w);
+    FileSystem& files = fileSystem(w);
     const QString subfolder = QFile::decodeName(naming::outputSubfolder(folderText, video).c_str());
-    if (!fso.FolderExists(subfolder))
-        fso.CreateFolder(subfolder);
+    if (!files.FolderExists(subfolder))
+        files.CreateFolder(subfolder);
 
     const ImageFormat* format = findImageFormat(naming::outputListFormat(position));
     if (format == nullptr)
         return true;
     std::string path = naming::frameFileName(folderText, video, frame, format->extension, root);
     if (pool != nullptr)
-        return pool->submit(w.FrameBits, std::move(path), *format);
-    (w.ImageFile1.get()->*format->save)(w.FrameBits, path);
+        return pool->submit(w.currentFrame, std::move(path), *format);
+    (w.imageWriter.get()->*format->save)(w.currentFrame, path);
     return true;
 }
 
@@ -49,7 +49,7 @@ QString failureText(const QString& what, const std::exception& error) {
     return what + QStringLiteral("\n\n") + QString::fromStdString(error.what());
 }
 
-void showFailure(frmmain& w, const QString& what, const std::exception& error) {
+void showFailure(MainWindow& w, const QString& what, const std::exception& error) {
     MsgBox(w.desktop(), &w, failureText(what, error), MsgButtons::OK, MsgIcon::Critical);
 }
 

@@ -3,7 +3,7 @@
 // no input: the stop button stays disabled until it ends. It repaints the
 // preview and the status bar itself now and then, so the user sees it move.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "export/ExportSupport.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
@@ -31,20 +31,20 @@ constexpr qint64 RepaintEveryMs = 100;
 // Writes the frame on screen and steps to the next, once per frame of the
 // video, starting from the frame shown. The writes encode on every core while
 // the next frame is decoded; a failure ends the run as soon as it is known.
-void frmmain::extractFrames() {
-    const int last = FileOpened ? VideoFileIn->FrameCount() - 1 : -1;
+void MainWindow::runExtraction() {
+    const int last = videoOpen ? video->FrameCount() - 1 : -1;
     FrameWriterPool pool;
     m_writerPool = &pool;
     std::exception_ptr stopped;
     try {
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        for (ExtractIndex = 0; ExtractIndex <= last && !pool.failed(); ++ExtractIndex) {
-            Command4_Click();
-            cmdNextFrame_Click();
+        for (extractIndex = 0; extractIndex <= last && !pool.failed(); ++extractIndex) {
+            writeFrameToFolder();
+            stepFrame();
             if (sinceRepaint.elapsed() >= RepaintEveryMs) {
-                VideoView1->repaint();
-                StatusBar->repaint();
+                videoView->repaint();
+                statusBar->repaint();
                 sinceRepaint.restart();
             }
         }
@@ -62,56 +62,63 @@ void frmmain::extractFrames() {
         std::rethrow_exception(stopped);
 }
 
-void frmmain::Command3_Click() {
-    FrameNumber = 1;
-    exports::setEnabled({cmdstop, cmdFile, cmdNextFrame, cmdSavePictureAs, Command5, cmbFormat}, false);
-    if (txtFile->text().isEmpty()) {
+void MainWindow::extractAllFrames() {
+    playAndSaveFrame = 1;
+    exports::setEnabled(
+        {stopButton, browseVideoButton, nextFrameButton, saveFrameButton, videoInfoButton, formatCombo},
+        false);
+    if (videoPathEdit->text().isEmpty()) {
         MsgBox(*m_desktop, this, QStringLiteral("please Enter the input file"));
-        exports::setEnabled({cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, cmdstop}, true);
+        exports::setEnabled(
+            {nextFrameButton, saveFrameButton, videoInfoButton, browseVideoButton, formatCombo, stopButton},
+            true);
         return;
     }
 
     try {
-        setSlider1Value(0);
+        moveSlider(0);
         FileSystem& files = exports::fileSystem(*this);
-        const QString subfolder =
-            QFile::decodeName(naming::outputSubfolder(QFile::encodeName(txtOutPath->text()).toStdString(),
-                                                      QFile::encodeName(txtFile->text()).toStdString())
-                                  .c_str());
-        if (!files.FolderExists(txtOutPath->text())) {
+        const QString subfolder = QFile::decodeName(
+            naming::outputSubfolder(QFile::encodeName(outputFolderEdit->text()).toStdString(),
+                                    QFile::encodeName(videoPathEdit->text()).toStdString())
+                .c_str());
+        if (!files.FolderExists(outputFolderEdit->text())) {
             MsgBox(*m_desktop, this,
                    QStringLiteral(" The output folder doesn't exist,please change the output folder"));
         } else if (!files.FolderExists(subfolder)) {
-            exports::setEnabled({Command1, Command2, play}, false);
-            extractFrames();
+            exports::setEnabled({playAndSaveButton, browseFolderButton, playButton}, false);
+            runExtraction();
         } else {
             const MsgAnswer answer =
                 MsgBox(*m_desktop, this, QStringLiteral("Do you want to overwrite the existing folder?"),
                        MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
             if (answer != MsgAnswer::Yes) {
-                exports::setEnabled({cmbFormat, cmdFile, Command2}, true);
-                Command1->setEnabled(false);
-                exports::setEnabled({Command3, play, cmdstop, cmdNextFrame, cmdSavePictureAs, Command5},
+                exports::setEnabled({formatCombo, browseVideoButton, browseFolderButton}, true);
+                playAndSaveButton->setEnabled(false);
+                exports::setEnabled({extractAllButton, playButton, stopButton, nextFrameButton,
+                                     saveFrameButton, videoInfoButton},
                                     true);
                 return;
             }
             // Overwriting writes the same frames as a run into a new folder,
             // the first included. Playback may have moved on while the
             // question was open, so the run starts from the start again.
-            exports::setEnabled({Command1, Command2, play}, false);
-            setSlider1Value(0);
-            extractFrames();
+            exports::setEnabled({playAndSaveButton, browseFolderButton, playButton}, false);
+            moveSlider(0);
+            runExtraction();
         }
     } catch (const std::exception& error) {
         exports::showFailure(*this, QStringLiteral("Extracting the frames stopped."), error);
     }
 
     // The end of a run, also after a message: back to the first frame.
-    play->setEnabled(true);
-    setSlider1Value(0);
-    Command1->setEnabled(false);
-    Command2->setEnabled(true);
-    exports::setEnabled({cmdstop, cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat}, true);
+    playButton->setEnabled(true);
+    moveSlider(0);
+    playAndSaveButton->setEnabled(false);
+    browseFolderButton->setEnabled(true);
+    exports::setEnabled(
+        {stopButton, nextFrameButton, saveFrameButton, videoInfoButton, browseVideoButton, formatCombo},
+        true);
 }
 
 } // namespace strovane

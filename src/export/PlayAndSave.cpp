@@ -1,9 +1,9 @@
 // "play and save per frames": a click saves the frame on screen and starts
-// Timer2; each tick saves the frame on screen when its number is the one due,
+// playAndSaveTimer; each tick saves the frame on screen when its number is the one due,
 // then steps the preview on. The run ends at the slider's end, past the
 // video's last frame, at stop, or when a save fails.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "export/ExportSupport.h"
 #include "export/rules/SaveInterval.h"
 #include "media/video/VideoFile.h"
@@ -20,30 +20,31 @@ namespace strovane {
 
 namespace {
 
-// A modal message runs its own event loop, in which Timer2 would go on
+// A modal message runs its own event loop, in which playAndSaveTimer would go on
 // ticking and stack further messages on this one; it waits meanwhile and
 // runs on afterwards.
-void messageDuringRun(frmmain& w, const QString& prompt, MsgIcon icon = MsgIcon::None) {
-    const bool ticking = w.Timer2->isActive();
-    w.Timer2->stop();
+void messageDuringRun(MainWindow& w, const QString& prompt, MsgIcon icon = MsgIcon::None) {
+    const bool ticking = w.playAndSaveTimer->isActive();
+    w.playAndSaveTimer->stop();
     MsgBox(w.desktop(), &w, prompt, MsgButtons::OK, icon);
     if (ticking)
-        w.Timer2->start();
+        w.playAndSaveTimer->start();
 }
 
 // The end of a run, as at the slider's end: the stop handler puts the
 // controls back, rewinds and tells the next tick to stop the timer.
-void endRun(frmmain& w) {
-    exports::setEnabled({w.cmbFormat, w.cmdFile, w.Command2, w.Command3, w.play, w.cmdNextFrame,
-                         w.cmdSavePictureAs, w.Command5, w.Command1},
+void endRun(MainWindow& w) {
+    exports::setEnabled({w.formatCombo, w.browseVideoButton, w.browseFolderButton, w.extractAllButton,
+                         w.playButton, w.nextFrameButton, w.saveFrameButton, w.videoInfoButton,
+                         w.playAndSaveButton},
                         true);
-    w.setSlider1Value(0);
-    w.FrameNumber = 1;
-    w.cmdstop_Click();
+    w.moveSlider(0);
+    w.playAndSaveFrame = 1;
+    w.stop();
 }
 
 // A save or a step that fails would fail again at the next tick: the run ends.
-void stopOnFailure(frmmain& w, const std::exception& error) {
+void stopOnFailure(MainWindow& w, const std::exception& error) {
     messageDuringRun(w, exports::failureText(QStringLiteral("Play and save stopped."), error),
                      MsgIcon::Critical);
     endRun(w);
@@ -51,39 +52,41 @@ void stopOnFailure(frmmain& w, const std::exception& error) {
 
 } // namespace
 
-void frmmain::Command1_Click() {
-    StopRequested = false;
+void MainWindow::startPlayAndSave() {
+    stopRequested = false;
     setBusyState();
 
-    if (txtFile->text().isEmpty()) {
+    if (videoPathEdit->text().isEmpty()) {
         messageDuringRun(*this, QStringLiteral("please Enter the input file"));
-        exports::setEnabled({cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, play, Command3,
-                             Command1, Command2, Combo1, Check1},
+        exports::setEnabled({nextFrameButton, saveFrameButton, videoInfoButton, browseVideoButton,
+                             formatCombo, playButton, extractAllButton, playAndSaveButton, browseFolderButton,
+                             intervalCombo, saveEveryCheck},
                             true);
         return;
     }
-    if (Combo1->currentText().isEmpty()) {
+    if (intervalCombo->currentText().isEmpty()) {
         messageDuringRun(*this, QStringLiteral("please choose the time interval!"), MsgIcon::Question);
-        exports::setEnabled({Combo1, cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, play,
-                             Check1, Command3, Command1, Command2},
+        exports::setEnabled({intervalCombo, nextFrameButton, saveFrameButton, videoInfoButton,
+                             browseVideoButton, formatCombo, playButton, saveEveryCheck, extractAllButton,
+                             playAndSaveButton, browseFolderButton},
                             true);
-        setSlider1Value(0);
-        Timer1->stop();
+        moveSlider(0);
+        playbackTimer->stop();
         return;
     }
-    if (!exports::fileSystem(*this).FolderExists(txtOutPath->text())) {
+    if (!exports::fileSystem(*this).FolderExists(outputFolderEdit->text())) {
         // Only stop stays usable, as the run goes on.
         messageDuringRun(*this,
                          QStringLiteral(" The output folder doesn't exist,please change the output folder"));
         return;
     }
 
-    if (!Timer2->isActive())
-        Timer2->start();
-    Timer1->stop();
-    // With no video open (the last one refused) FrameBits still holds a frame
+    if (!playAndSaveTimer->isActive())
+        playAndSaveTimer->start();
+    playbackTimer->stop();
+    // With no video open (the last one refused) currentFrame still holds a frame
     // of an earlier video; it must not be saved under this one's name.
-    if (!FileOpened)
+    if (!videoOpen)
         return;
     try {
         exports::writeShownFrame(*this, naming::RootFolder::TrimmedForPlayAndSave);
@@ -92,23 +95,23 @@ void frmmain::Command1_Click() {
     }
 }
 
-void frmmain::Timer2_Timer() {
-    if (StopRequested) {
+void MainWindow::playAndSaveTick() {
+    if (stopRequested) {
         // Once: a stopped run leaves the preview to the user.
-        setSlider1Value(0);
-        FrameNumber = 1;
-        Timer2->stop();
+        moveSlider(0);
+        playAndSaveFrame = 1;
+        playAndSaveTimer->stop();
         return;
     }
-    SaveStep = VideoFileIn->StepBase() + naming::leadingNumber(Combo1->currentText().toStdString());
-    if (FrameNumber == VideoFileIn->CurrentFrame()) {
-        FrameNumber = naming::nextDueFrame(FrameNumber, SaveStep);
-        Command1_Click();
-        if (StopRequested)
+    saveStep = video->StepBase() + naming::leadingNumber(intervalCombo->currentText().toStdString());
+    if (playAndSaveFrame == video->CurrentFrame()) {
+        playAndSaveFrame = naming::nextDueFrame(playAndSaveFrame, saveStep);
+        startPlayAndSave();
+        if (stopRequested)
             return; // the save failed and ended the run
     }
     try {
-        cmdNextFrame_Click();
+        stepFrame();
     } catch (const std::exception& error) {
         stopOnFailure(*this, error);
         return;
@@ -116,7 +119,7 @@ void frmmain::Timer2_Timer() {
     // The last frame's time need not map the slider to 100 (a 60-frame clip
     // ends at 98): past the last frame there is nothing left to save, and a
     // run left ticking would go on until the user thought of pressing stop.
-    if (Slider1->value() == 100 || FrameBits.empty())
+    if (positionSlider->value() == 100 || currentFrame.empty())
         endRun(*this);
 }
 

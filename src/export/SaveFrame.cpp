@@ -2,7 +2,7 @@
 // and type the user picks in the shared file dialog. The type, not the typed
 // name, decides the format; the name is used exactly as returned.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "export/ExportSupport.h"
 #include "export/rules/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
@@ -14,29 +14,29 @@
 
 namespace strovane {
 
-void frmmain::cmdSavePictureAs_Click() {
-    if (!FileOpened)
+void MainWindow::saveFrameAs() {
+    if (!videoOpen)
         return;
     try {
-        CommonDialog.FileName =
-            QFile::decodeName(naming::proposedSaveName(QFile::encodeName(txtFile->text()).toStdString(),
-                                                       VideoFileIn->CurrentFrame())
+        fileDialog.FileName =
+            QFile::decodeName(naming::proposedSaveName(QFile::encodeName(videoPathEdit->text()).toStdString(),
+                                                       video->CurrentFrame())
                                   .c_str());
-        CommonDialog.DialogTitle = QStringLiteral("Save Picture To File");
-        CommonDialog.CancelError = true;
-        CommonDialog.Filter = QString::fromStdString(naming::saveDialogFilter());
-        CommonDialog.ShowSave();
+        fileDialog.DialogTitle = QStringLiteral("Save Picture To File");
+        fileDialog.CancelError = true;
+        fileDialog.Filter = QString::fromStdString(naming::saveDialogFilter());
+        fileDialog.ShowSave();
     } catch (const DialogCancelled&) {
         return;
     }
-    const QString fileName = CommonDialog.FileName;
+    const QString fileName = fileDialog.FileName;
     if (fileName.isEmpty())
         return;
-    const ImageFormat* format = findImageFormat(naming::saveDialogFormat(CommonDialog.FilterIndex));
+    const ImageFormat* format = findImageFormat(naming::saveDialogFormat(fileDialog.FilterIndex));
     if (format == nullptr)
         return;
     try {
-        (ImageFile1.get()->*format->save)(FrameBits, QFile::encodeName(fileName).toStdString());
+        (imageWriter.get()->*format->save)(currentFrame, QFile::encodeName(fileName).toStdString());
     } catch (const std::exception& error) {
         // A picture the user asked for and did not get must not pass unnoticed.
         exports::showFailure(*this, QStringLiteral("The picture was not saved."), error);

@@ -2,7 +2,7 @@
 // match. Playback, extraction and play-and-save all advance through it. There
 // is no end test: past the last frame the view shows "no Picture".
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "media/video/VideoFile.h"
 #include "video/PositionMapping.h"
@@ -28,14 +28,14 @@ private:
 
 } // namespace
 
-void frmmain::cmdNextFrame_Click() {
-    if (!FileOpened)
+void MainWindow::stepFrame() {
+    if (!videoOpen)
         return;
-    ShowFrame();
-    const StepFlag stepping(StepInProgress);
-    const int time = VideoFileIn->CurrentTime();
-    const int duration = VideoFileIn->VideoDuration();
-    setSlider1Value(timeToSlider(time, duration, Slider1->maximum()));
+    showNextFrame();
+    const StepFlag flag(stepping);
+    const int time = video->CurrentTime();
+    const int duration = video->VideoDuration();
+    moveSlider(timeToSlider(time, duration, positionSlider->maximum()));
 }
 
 } // namespace strovane

@@ -1,8 +1,8 @@
-// Opening a video: the input Browse button, and OpenVideoFile, which closes
-// the open video, checks and opens the file named in txtFile, fills the File
+// Opening a video: the input Browse button, and openVideo, which closes
+// the open video, checks and opens the file named in videoPathEdit, fills the File
 // Information labels and shows the first frame.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "media/video/VideoFile.h"
 #include "video/OpenVideo.h"
@@ -25,61 +25,58 @@ const QString& OpenFilter() {
 
 } // namespace
 
-void frmmain::cmdFile_Click() {
-    Timer1->stop();
-    Timer2->stop();
+void MainWindow::chooseVideo() {
+    playbackTimer->stop();
+    playAndSaveTimer->stop();
     try {
-        CommonDialog.FileName.clear();
-        CommonDialog.DialogTitle = QStringLiteral("Open Video File");
-        CommonDialog.CancelError = true;
-        CommonDialog.Filter = OpenFilter();
-        CommonDialog.ShowOpen();
-        if (!CommonDialog.FileName.isEmpty())
-            OpenChosenVideo(*this, CommonDialog.FileName);
+        fileDialog.FileName.clear();
+        fileDialog.DialogTitle = QStringLiteral("Open Video File");
+        fileDialog.CancelError = true;
+        fileDialog.Filter = OpenFilter();
+        fileDialog.ShowOpen();
+        if (!fileDialog.FileName.isEmpty())
+            OpenChosenVideo(*this, fileDialog.FileName);
     } catch (const DialogCancelled&) {
         // Cancelling changes nothing and says nothing.
     }
 }
 
-void OpenChosenVideo(frmmain& w, const QString& path) {
-    w.txtFile->setText(path);
+void OpenChosenVideo(MainWindow& w, const QString& path) {
+    w.videoPathEdit->setText(path);
     // A file that passed the check and still fails to open is told, not
     // swallowed: the user would otherwise see nothing happen at all.
-    runVideoHandler(w, [&w] { w.OpenVideoFile(); });
+    runVideoHandler(w, [&w] { w.openVideo(); });
 }
 
-void frmmain::OpenVideoFile() {
-    if (FileOpened) {
-        FileOpened = false;
-        VideoFileIn->Close();
+void MainWindow::openVideo() {
+    if (videoOpen) {
+        videoOpen = false;
+        video->Close();
     }
-    setSlider1Value(0);
-    const QString path = txtFile->text();
+    moveSlider(0);
+    const QString path = videoPathEdit->text();
     const std::string file = QFile::encodeName(path).toStdString();
-    if (!VideoFileIn->CheckFile(file)) {
-        FileOpened = false;
+    if (!video->CheckFile(file)) {
+        videoOpen = false;
         MsgBox(*m_desktop, this,
                QStringLiteral("Specified file is not a video file or format is not supported"),
                MsgButtons::OK, MsgIcon::None);
         return;
     }
-    VideoFileIn->Open(file);
-    if (VideoFileIn->HasVideo()) {
-        LabelFrameWidth->setText(QStringLiteral("Frame Width: ") +
-                                 QString::number(VideoFileIn->FrameWidth()));
-        LabelFrameHeight->setText(QStringLiteral("Frame Height: ") +
-                                  QString::number(VideoFileIn->FrameHeight()));
-        LabelFrameCount->setText(QStringLiteral("Frame Count: ") +
-                                 QString::number(VideoFileIn->FrameCount()));
+    video->Open(file);
+    if (video->HasVideo()) {
+        frameWidthLabel->setText(QStringLiteral("Frame Width: ") + QString::number(video->FrameWidth()));
+        frameHeightLabel->setText(QStringLiteral("Frame Height: ") + QString::number(video->FrameHeight()));
+        frameCountLabel->setText(QStringLiteral("Frame Count: ") + QString::number(video->FrameCount()));
     }
-    if (!VideoFileIn->HasAudio() && !VideoFileIn->HasVideo()) {
-        VideoFileIn->Close();
+    if (!video->HasAudio() && !video->HasVideo()) {
+        video->Close();
         MsgBox(*m_desktop, this, QStringLiteral("Input video file has not video and audio tracks"),
                MsgButtons::OK, MsgIcon::Critical);
         return;
     }
-    FileOpened = true;
-    ShowFrame();
+    videoOpen = true;
+    showNextFrame();
 }
 
 } // namespace strovane

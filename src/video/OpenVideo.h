@@ -6,11 +6,11 @@
 
 namespace strovane {
 
-class frmmain;
+class MainWindow;
 
-// Writes the path into txtFile and opens it. A file the video component
+// Writes the path into videoPathEdit and opens it. A file the video component
 // refuses gets the refusal message; one that passes the check and then fails
 // gets a message naming the file and the reason.
-void OpenChosenVideo(frmmain& w, const QString& path);
+void OpenChosenVideo(MainWindow& w, const QString& path);
 
 } // namespace strovane

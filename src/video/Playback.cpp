@@ -1,8 +1,8 @@
-// Play, stop and the playback timer. Playing is the state in which Timer1
+// Play, stop and the playback timer. Playing is the state in which playbackTimer
 // runs; each tick takes one next-frame step, as fast as the timer and the
 // decoder allow. Stop only asks: the timer ends itself on its next tick.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,49 +19,51 @@ constexpr int PlaybackIntervalMs = 5;
 
 } // namespace
 
-void frmmain::play_Click() {
-    Check1->setEnabled(false);
-    Timer2->stop();
-    Timer1->setInterval(PlaybackIntervalMs);
-    Timer1->start();
-    Command1->setEnabled(false);
-    Combo1->setEnabled(false);
+void MainWindow::startPlayback() {
+    saveEveryCheck->setEnabled(false);
+    playAndSaveTimer->stop();
+    playbackTimer->setInterval(PlaybackIntervalMs);
+    playbackTimer->start();
+    playAndSaveButton->setEnabled(false);
+    intervalCombo->setEnabled(false);
 
     // At the end, play rewinds and leaves the rest as it is; the timer keeps
     // running, so playback starts again from the first frame.
-    if (Slider1->value() == 100) {
-        setSlider1Value(0);
+    if (positionSlider->value() == 100) {
+        moveSlider(0);
         return;
     }
-    StopRequested = false;
+    stopRequested = false;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             cmdFile, cmbFormat, Command2, Command3, play, cmdstop, cmdNextFrame, cmdSavePictureAs, Command5})
+             browseVideoButton, formatCombo, browseFolderButton, extractAllButton, playButton, stopButton,
+             nextFrameButton, saveFrameButton, videoInfoButton})
         control->setEnabled(true);
 }
 
-void frmmain::cmdstop_Click() {
-    Command1->setEnabled(false);
-    cmbFormat->setEnabled(true);
-    cmdFile->setEnabled(true);
-    Command2->setEnabled(true);
-    const bool checked = Check1->isChecked();
-    Combo1->setEnabled(checked);
-    Command1->setEnabled(checked);
-    for (QPushButton* button : {Command3, play, cmdstop, cmdNextFrame, cmdSavePictureAs, Command5})
+void MainWindow::stop() {
+    playAndSaveButton->setEnabled(false);
+    formatCombo->setEnabled(true);
+    browseVideoButton->setEnabled(true);
+    browseFolderButton->setEnabled(true);
+    const bool checked = saveEveryCheck->isChecked();
+    intervalCombo->setEnabled(checked);
+    playAndSaveButton->setEnabled(checked);
+    for (QPushButton* button :
+         {extractAllButton, playButton, stopButton, nextFrameButton, saveFrameButton, videoInfoButton})
         button->setEnabled(true);
 
-    StopRequested = true;
-    Check1->setEnabled(true);
-    setSlider1Value(0);
+    stopRequested = true;
+    saveEveryCheck->setEnabled(true);
+    moveSlider(0);
 }
 
-void frmmain::Timer1_Timer() {
-    if (StopRequested) {
-        setSlider1Value(0);
-        Timer1->stop();
+void MainWindow::playbackTick() {
+    if (stopRequested) {
+        moveSlider(0);
+        playbackTimer->stop();
         return;
     }
-    cmdNextFrame_Click();
+    stepFrame();
 }
 
 } // namespace strovane

@@ -1,7 +1,7 @@
 // Connects the preview's handlers to the main window's controls. Program-made
-// changes of the slider go through setSlider1Value, not through these signals.
+// changes of the slider go through moveSlider, not through these signals.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "video/VideoDrop.h"
 #include "video/VideoFailure.h"
@@ -13,26 +13,22 @@
 
 namespace strovane {
 
-void frmmain::connectPreviewHandlers() {
-    const auto guarded = [this](void (frmmain::*handler)()) {
+void MainWindow::connectPreviewHandlers() {
+    const auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] { runVideoHandler(*this, [this, handler] { (this->*handler)(); }); };
     };
-    connect(cmdFile, &QPushButton::clicked, this, [this] { cmdFile_Click(); });
+    connect(browseVideoButton, &QPushButton::clicked, this, [this] { chooseVideo(); });
     // A drag seeks once, where it ends; clicks and keys seek at once.
-    Slider1->setTracking(false);
-    connect(Slider1, &QSlider::valueChanged, this, guarded(&frmmain::Slider1_Change));
-    connect(play, &QPushButton::clicked, this, guarded(&frmmain::play_Click));
-    connect(cmdstop, &QPushButton::clicked, this, guarded(&frmmain::cmdstop_Click));
-    connect(cmdNextFrame, &QPushButton::clicked, this, guarded(&frmmain::cmdNextFrame_Click));
-    connect(Timer1, &QTimer::timeout, this, guarded(&frmmain::Timer1_Timer));
-    connect(Command5, &QPushButton::clicked, this, guarded(&frmmain::Command5_Click));
+    positionSlider->setTracking(false);
+    connect(positionSlider, &QSlider::valueChanged, this, guarded(&MainWindow::seekToSlider));
+    connect(playButton, &QPushButton::clicked, this, guarded(&MainWindow::startPlayback));
+    connect(stopButton, &QPushButton::clicked, this, guarded(&MainWindow::stop));
+    connect(nextFrameButton, &QPushButton::clicked, this, guarded(&MainWindow::stepFrame));
+    connect(playbackTimer, &QTimer::timeout, this, guarded(&MainWindow::playbackTick));
+    connect(videoInfoButton, &QPushButton::clicked, this, guarded(&MainWindow::showVideoInfo));
     // activated: the user's choice, also of the entry already shown.
-    connect(ComboVideoSize, &QComboBox::activated, this, [this] { ComboVideoSize_Click(); });
+    connect(previewSizeCombo, &QComboBox::activated, this, [this] { applyPreviewSize(); });
     new VideoDrop(*this);
-}
-
-void frmmain::ComboVideoSize_Click() {
-    applyVideoSize();
 }
 
 } // namespace strovane

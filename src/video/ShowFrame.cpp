@@ -1,9 +1,9 @@
 // The one place a frame is fetched from the video component: everything that
 // moves through the video (opening, the slider, the next-frame step, and the
-// exports through that step) ends here, so FrameBits always holds the frame
+// exports through that step) ends here, so currentFrame always holds the frame
 // the view and the status bar show.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "media/video/VideoFile.h"
 #include "video/VideoView.h"
@@ -21,20 +21,20 @@ QString PositionText(int time, int frame) {
 
 } // namespace
 
-void frmmain::ShowFrame() {
-    if (!FileOpened)
+void MainWindow::showNextFrame() {
+    if (!videoOpen)
         return;
-    FrameBits = VideoFileIn->GetFrameBits();
-    if (FrameBits.empty()) {
-        StatusBar->showMessage(QStringLiteral("no Picture"));
-        VideoView1->ClearPicture();
+    currentFrame = video->GetFrameBits();
+    if (currentFrame.empty()) {
+        statusBar->showMessage(QStringLiteral("no Picture"));
+        videoView->ClearPicture();
         return;
     }
-    const int time = VideoFileIn->CurrentTime();
-    const int frame = VideoFileIn->CurrentFrame();
+    const int time = video->CurrentTime();
+    const int frame = video->CurrentFrame();
     // The position is written before the frame is drawn.
-    StatusBar->showMessage(PositionText(time, frame));
-    VideoView1->ShowFrameBits(FrameBits);
+    statusBar->showMessage(PositionText(time, frame));
+    videoView->ShowFrameBits(currentFrame);
 }
 
 } // namespace strovane

@@ -1,8 +1,8 @@
 // The position slider: moving it, by hand or from code, seeks to the time the
 // position stands for and shows the frame there. The next-frame step also
-// sets it, only to follow the video; StepInProgress keeps that from seeking.
+// sets it, only to follow the video; stepping keeps that from seeking.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "media/video/VideoFile.h"
 #include "platform/ControlChange.h"
@@ -12,18 +12,18 @@
 
 namespace strovane {
 
-void frmmain::Slider1_Change() {
-    if (!FileOpened)
+void MainWindow::seekToSlider() {
+    if (!videoOpen)
         return;
-    const int time = sliderToTime(Slider1->value(), Slider1->maximum(), VideoFileIn->VideoDuration());
-    if (StepInProgress)
+    const int time = sliderToTime(positionSlider->value(), positionSlider->maximum(), video->VideoDuration());
+    if (stepping)
         return;
-    VideoFileIn->Seek(time);
-    ShowFrame();
+    video->Seek(time);
+    showNextFrame();
 }
 
-void frmmain::setSlider1Value(int value) {
-    setValueAndRun(*Slider1, value, [this] { Slider1_Change(); });
+void MainWindow::moveSlider(int value) {
+    setValueAndRun(*positionSlider, value, [this] { seekToSlider(); });
 }
 
 } // namespace strovane

@@ -1,6 +1,6 @@
 #include "video/VideoDrop.h"
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "video/OpenVideo.h"
 
 #include <QDropEvent>
@@ -22,13 +22,13 @@ QString DroppedVideoPath(const QMimeData& data) {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-VideoDrop::VideoDrop(frmmain& w) : QObject(&w), m_window(&w) {
+VideoDrop::VideoDrop(MainWindow& w) : QObject(&w), m_window(&w) {
     w.setAcceptDrops(true);
     w.installEventFilter(this);
 }
 
 bool VideoDrop::takes(const QMimeData& data) const {
-    return m_window->cmdFile->isEnabled() && !DroppedVideoPath(data).isEmpty();
+    return m_window->browseVideoButton->isEnabled() && !DroppedVideoPath(data).isEmpty();
 }
 
 bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
@@ -52,8 +52,8 @@ bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
         }
         const QString path = DroppedVideoPath(*drop->mimeData());
         drop->acceptProposedAction();
-        m_window->Timer1->stop();
-        m_window->Timer2->stop();
+        m_window->playbackTimer->stop();
+        m_window->playAndSaveTimer->stop();
         OpenChosenVideo(*m_window, path);
         return true;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A video file dropped on the main window opens as if chosen in the input
-// Browse dialog: playback stops, the path goes into txtFile and the file is
+// Browse dialog: playback stops, the path goes into videoPathEdit and the file is
 // opened. Only one local file is taken, and only while the Browse button is
 // enabled, so a drop cannot start an open during an export.
 
@@ -11,7 +11,7 @@ class QMimeData;
 
 namespace strovane {
 
-class frmmain;
+class MainWindow;
 
 // The file a drop would open: its local path when the data holds exactly one
 // local file, else "".
@@ -19,7 +19,7 @@ QString DroppedVideoPath(const QMimeData& data);
 
 class VideoDrop : public QObject {
 public:
-    explicit VideoDrop(frmmain& w);
+    explicit VideoDrop(MainWindow& w);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,7 +27,7 @@ protected:
 private:
     bool takes(const QMimeData& data) const;
 
-    frmmain* m_window;
+    MainWindow* m_window;
 };
 
 } // namespace strovane

@@ -1,6 +1,6 @@
 #include "video/VideoFailure.h"
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "media/MediaError.h"
 
 #include <QFile>
@@ -16,13 +16,13 @@ QString VideoFailureText(const QString& path, const std::exception& error) {
     return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason;
 }
 
-void runVideoHandler(frmmain& w, const std::function<void()>& handler) {
+void runVideoHandler(MainWindow& w, const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
         // Stopped before the message: its event loop would run more ticks.
-        w.Timer1->stop();
-        MsgBox(w.desktop(), &w, VideoFailureText(w.txtFile->text(), error), MsgButtons::OK,
+        w.playbackTimer->stop();
+        MsgBox(w.desktop(), &w, VideoFailureText(w.videoPathEdit->text(), error), MsgButtons::OK,
                MsgIcon::Critical);
     }
 }

@@ -10,13 +10,13 @@
 
 namespace strovane {
 
-class frmmain;
+class MainWindow;
 
 // The text shown for a failure while working on the given file: the
 // component's own text when it names the file already, else the file first.
 QString VideoFailureText(const QString& path, const std::exception& error);
 
-// Runs the handler; a failure stops Timer1 and is shown with the critical icon.
-void runVideoHandler(frmmain& w, const std::function<void()>& handler);
+// Runs the handler; a failure stops playbackTimer and is shown with the critical icon.
+void runVideoHandler(MainWindow& w, const std::function<void()>& handler);
 
 } // namespace strovane

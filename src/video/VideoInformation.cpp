@@ -1,23 +1,23 @@
 // The " video information" button: shows the information dialog for the file
-// named in txtFile, making it first when there is none.
+// named in videoPathEdit, making it first when there is none.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
-#include "video/frmVideoInfo.h"
+#include "video/VideoInfoDialog.h"
 
 #include <QLineEdit>
 
 namespace strovane {
 
-void frmmain::Command5_Click() {
-    if (txtFile->text().isEmpty())
+void MainWindow::showVideoInfo() {
+    if (videoPathEdit->text().isEmpty())
         return;
-    auto* dialog = findChild<frmVideoInfo*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* dialog = findChild<VideoInfoDialog*>(QString(), Qt::FindDirectChildrenOnly);
     if (dialog == nullptr) {
-        dialog = new frmVideoInfo(*this);
-        dialog->Form_Load();
+        dialog = new VideoInfoDialog(*this);
+        dialog->start();
     }
-    dialog->ShowModal();
+    dialog->showModal();
     // Closed by its frame rather than hidden: it goes, fields and all.
     if (dialog->unloaded())
         delete dialog;

@@ -1,9 +1,9 @@
 // The video information dialog's behaviour: loading, the refresh on
 // activation, closing, and reading a file's properties.
 
-#include "video/frmVideoInfo.h"
+#include "video/VideoInfoDialog.h"
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 #include "media/video/VideoFile.h"
 #include "video/VideoFailure.h"
 
@@ -33,56 +33,56 @@ QString GeneralNumber(double value, const QLocale& locale) {
     return general.toString(value, 'g', 15);
 }
 
-frmVideoInfo::~frmVideoInfo() = default;
+VideoInfoDialog::~VideoInfoDialog() = default;
 
-void frmVideoInfo::Form_Load() {
+void VideoInfoDialog::start() {
     setFixedWidth(OuterWidth);
-    m_owner->Skin->SkinLoadFile(m_owner->desktop().programFolder() + QStringLiteral("/strovane.skn"));
-    m_owner->Skin->SkinApply(this, QStringLiteral("smallwin"));
+    m_owner->skin->SkinLoadFile(m_owner->desktop().programFolder() + QStringLiteral("/strovane.skn"));
+    m_owner->skin->SkinApply(this, QStringLiteral("smallwin"));
     const QMargins edge = contentsMargins();
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
-    m_owner->SkinForm(this);
+    m_owner->applySkin(this);
 }
 
-void frmVideoInfo::ShowModal() {
+void VideoInfoDialog::showModal() {
     const QScopedValueRollback showing(m_showing, true);
     m_owner->desktop().runModal(*this);
 }
 
-bool frmVideoInfo::event(QEvent* event) {
+bool VideoInfoDialog::event(QEvent* event) {
     // Reading pumps events once; an activation arriving then is the same one.
     if (event->type() == QEvent::WindowActivate && m_showing && !m_loading) {
         const QScopedValueRollback loading(m_loading, true);
-        LoadVideoInfo(m_owner->txtFile->text());
+        loadVideoInfo(m_owner->videoPathEdit->text());
     }
     return QDialog::event(event);
 }
 
-void frmVideoInfo::closeEvent(QCloseEvent* event) {
+void VideoInfoDialog::closeEvent(QCloseEvent* event) {
     // Closed by its frame: the window is unloaded, and the next opening
     // starts from a new one with empty fields.
     m_unloaded = true;
     QDialog::closeEvent(event);
 }
 
-void frmVideoInfo::cmdClose_Click() {
-    lblErr->clear();
+void VideoInfoDialog::dismiss() {
+    errorLabel->clear();
     m_reportedFailure.clear();
     hide();
 }
 
-void frmVideoInfo::LoadVideoInfo(const QString& path) {
+void VideoInfoDialog::loadVideoInfo(const QString& path) {
     QCoreApplication::processEvents();
-    VideoInfo = std::make_shared<VideoFile>();
+    video = std::make_shared<VideoFile>();
     try {
-        VideoInfo->Open(QFile::encodeName(path).toStdString());
-        readInto(*VideoInfo);
-        VideoInfo->Close();
+        video->Open(QFile::encodeName(path).toStdString());
+        readInto(*video);
+        video->Close();
     } catch (const std::exception& error) {
-        VideoInfo->Close();
+        video->Close();
         const QString text = VideoFailureText(path, error);
-        lblErr->setText(text);
-        lblErr->setToolTip(text);
+        errorLabel->setText(text);
+        errorLabel->setToolTip(text);
         // The message box takes the activation away; coming back re-reads the
         // file, and the same failure is not told twice in a row.
         if (text != m_reportedFailure) {
@@ -92,34 +92,34 @@ void frmVideoInfo::LoadVideoInfo(const QString& path) {
         return;
     }
     m_reportedFailure.clear();
-    lblErr->clear();
-    lblErr->setToolTip(QString());
+    errorLabel->clear();
+    errorLabel->setToolTip(QString());
 }
 
-void frmVideoInfo::readInto(VideoFile& file) {
+void VideoInfoDialog::readInto(VideoFile& file) {
     if (file.HasVideo()) {
-        txtVideoFormatString->setText(QString::fromStdString(file.VideoCodecName()));
-        txtVideoDuration->setText(number(file.VideoDuration()));
-        txtRate->setText(number(file.VideoBitrate()));
-        txtFrameRate->setText(GeneralNumber(file.FrameRate()));
-        txtCount->setText(number(file.FrameCount()));
-        txtWidth->setText(number(file.FrameWidth()));
-        txtHeight->setText(number(file.FrameHeight()));
-        txtHasVideo->setText(truth(true));
+        videoCodecField->setText(QString::fromStdString(file.VideoCodecName()));
+        videoDurationField->setText(number(file.VideoDuration()));
+        videoBitRateField->setText(number(file.VideoBitrate()));
+        frameRateField->setText(GeneralNumber(file.FrameRate()));
+        frameCountField->setText(number(file.FrameCount()));
+        widthField->setText(number(file.FrameWidth()));
+        heightField->setText(number(file.FrameHeight()));
+        hasVideoField->setText(truth(true));
     } else {
-        txtHasVideo->setText(truth(false));
+        hasVideoField->setText(truth(false));
     }
     if (file.HasAudio()) {
-        txtFormatString->setText(QString::fromStdString(file.AudioCodecName()));
-        txtAudioDuration->setText(number(file.AudioDuration()));
-        txtBitRate->setText(number(file.AudioBitrate()));
-        txtFrequency->setText(number(file.AudioFrequency()));
-        txtSamplesCount->setText(number(file.AudioSamplesCount()));
-        txtChannels->setText(number(file.AudioChannels()));
-        txtFormatTag->setText(number(file.AudioFormatTag()));
-        txtHasAudio->setText(truth(true));
+        audioCodecField->setText(QString::fromStdString(file.AudioCodecName()));
+        audioDurationField->setText(number(file.AudioDuration()));
+        audioBitRateField->setText(number(file.AudioBitrate()));
+        frequencyField->setText(number(file.AudioFrequency()));
+        samplesCountField->setText(number(file.AudioSamplesCount()));
+        channelsField->setText(number(file.AudioChannels()));
+        formatTagField->setText(number(file.AudioFormatTag()));
+        hasAudioField->setText(truth(true));
     } else {
-        txtHasAudio->setText(truth(false));
+        hasAudioField->setText(truth(false));
     }
 }
 

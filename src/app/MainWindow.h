@@ -1,5 +1,5 @@
 #pragma once
-// frmmain: the program's one main window. It owns every control, the main
+// MainWindow: the program's one main window. It owns every control, the main
 // window state and the components for its whole life; the operations that
 // work on them live in the folder of their subsystem as member functions
 // defined in their own files:
@@ -38,18 +38,18 @@ class VideoFile;
 class FrameWriterPool;
 class VideoView;
 
-class frmmain : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frmmain(Desktop& desktop, QWidget* parent = nullptr);
-    ~frmmain() override;
+    explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence. False when the program is to end at once: another
     // instance runs, or the splash file is missing (after its message).
-    bool Form_Load();
+    bool start();
 
     // Dresses every control of the given window with this window's skin.
-    void SkinForm(QWidget* frm);
+    void applySkin(QWidget* window);
 
     Desktop& desktop() const { return *m_desktop; }
 
@@ -59,59 +59,62 @@ public:
     static constexpr int OuterWidth = 458;
 
     // ---- Controls, in the order the window holds them -------------------
-    QGroupBox* FrameInputFile;
-    FileDialog CommonDialog;
-    QPushButton* cmdFile;
-    QLineEdit* txtFile;
-    QGroupBox* Frame3;
-    SplashScreen Splash;
-    SkinEngine* Skin;
-    SkinLabel* LabelFrameCount;
-    SkinLabel* LabelFrameWidth;
-    SkinLabel* LabelFrameHeight;
-    QGroupBox* FrameView;
-    SkinLabel* SkinLabel3;
-    QComboBox* ComboVideoSize;
-    SkinLabel* SkinLabel4;
-    QComboBox* cmbFormat;
-    VideoView* VideoView1;
-    QSlider* Slider1;
-    QCheckBox* Check1;
-    SkinLabel* SkinLabel1;
-    QComboBox* Combo1;
-    SkinLabel* SkinLabel2;
-    QLineEdit* txtOutPath;
-    QPushButton* Command2;
-    QGroupBox* Frame1;
-    QPushButton* play;
-    QPushButton* Command1;
-    QPushButton* cmdstop;
-    QPushButton* cmdSavePictureAs;
-    QPushButton* Command3;
-    QPushButton* Command5;
-    QPushButton* cmdNextFrame;
-    QPushButton* Command4;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QStatusBar* StatusBar;
+    QGroupBox* inputGroup;
+    FileDialog fileDialog;
+    QPushButton* browseVideoButton;
+    QLineEdit* videoPathEdit;
+    QGroupBox* fileInfoGroup;
+    SplashScreen splash;
+    SkinEngine* skin;
+    SkinLabel* frameCountLabel;
+    SkinLabel* frameWidthLabel;
+    SkinLabel* frameHeightLabel;
+    QGroupBox* previewGroup;
+    SkinLabel* previewSizeLabel;
+    QComboBox* previewSizeCombo;
+    SkinLabel* formatLabel;
+    QComboBox* formatCombo;
+    VideoView* videoView;
+    QSlider* positionSlider;
+    QCheckBox* saveEveryCheck;
+    SkinLabel* saveEveryLabel;
+    QComboBox* intervalCombo;
+    SkinLabel* outputFolderLabel;
+    QLineEdit* outputFolderEdit;
+    QPushButton* browseFolderButton;
+    QGroupBox* playbackGroup;
+    QPushButton* playButton;
+    QPushButton* playAndSaveButton;
+    QPushButton* stopButton;
+    QPushButton* saveFrameButton;
+    QPushButton* extractAllButton;
+    QPushButton* videoInfoButton;
+    QPushButton* nextFrameButton;
+    QPushButton* writeFrameButton;
+    QTimer* playbackTimer;
+    QTimer* playAndSaveTimer;
+    QStatusBar* statusBar;
 
     // ---- Main window state ---------------------------------------------
     // The components are shared references: the window holds them for its
     // life, and a dialog may borrow one while it is open.
-    std::shared_ptr<ImageFile> ImageFile1;
-    std::unique_ptr<FileSystem> fso;
-    bool FileOpened = false;
-    strovane::FrameBits FrameBits;
-    bool StepInProgress = false;
+    std::shared_ptr<ImageFile> imageWriter;
+    std::unique_ptr<FileSystem> fileSystem;
+    bool videoOpen = false;
+    strovane::FrameBits currentFrame;
+    bool stepping = false;
     // Frame counters of the exports; 32 bits so long videos do not overflow.
-    int FrameNumber = 1;
-    int ExtractIndex = 0;
-    QString OutFormat;
-    QString TimeInterval;
-    QString OutPath;
-    bool StopRequested = false;
-    double SaveStep = 0;
-    std::shared_ptr<VideoFile> VideoFileIn;
+    int playAndSaveFrame = 1;
+    int extractIndex = 0;
+    // The output options as chosen; the stored settings mirror them.
+    struct OutputSettings {
+        QString format;
+        QString interval;
+        QString outputFolder;
+    } settings;
+    bool stopRequested = false;
+    double saveStep = 0;
+    std::shared_ptr<VideoFile> video;
 
     // ---- Control states ------------------------------------------------
     // The twelve operation controls: idle is what stop leaves, busy what
@@ -120,38 +123,37 @@ public:
     void setBusyState();
 
     // ---- Output options (src/app/OutputOptions.cpp) ---------------------
-    void Check1_Click();
-    void cmbFormat_Click();
-    void Combo1_Click();
-    void txtOutPath_Change();
-    void Command2_Click();
+    void saveEveryToggled();
+    void formatChosen();
+    void intervalChosen();
+    void outputFolderChanged();
+    void chooseOutputFolder();
 
     // ---- The skin's element event (src/app/SkinEvents.cpp) ---------------
-    void Skin_ClickElement(const QString& name);
+    void captionElementClicked(const QString& name);
 
     // ---- Opening, preview and playback (src/video/) ---------------------
-    void cmdFile_Click();
-    void OpenVideoFile();
-    void ShowFrame();
-    void Slider1_Change();
-    void cmdNextFrame_Click();
-    void play_Click();
-    void cmdstop_Click();
-    void Timer1_Timer();
-    void ComboVideoSize_Click();
-    void Command5_Click();
-    // Sets Slider1 from code and runs Slider1_Change (also for the same value).
-    void setSlider1Value(int value);
+    void chooseVideo();
+    void openVideo();
+    void showNextFrame();
+    void seekToSlider();
+    void stepFrame();
+    void startPlayback();
+    void stop();
+    void playbackTick();
+    void showVideoInfo();
+    // Sets positionSlider from code and runs seekToSlider (also for the same value).
+    void moveSlider(int value);
 
     // ---- Exports (src/export/) -----------------------------------------
-    void cmdSavePictureAs_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command1_Click();
-    void Timer2_Timer();
+    void saveFrameAs();
+    void extractAllFrames();
+    void writeFrameToFolder();
+    void startPlayAndSave();
+    void playAndSaveTick();
 
-    // Sets VideoView1's display scale from ComboVideoSize's chosen entry.
-    void applyVideoSize();
+    // Sets videoView's display scale from previewSizeCombo's chosen entry.
+    void applyPreviewSize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,19 +161,20 @@ protected:
 private:
     void buildInputControls(QWidget* client);
     void buildPreviewControls(QWidget* client);
+    void nameControls();
     void connectOutputHandlers();
     // Each defined in its subsystem's folder; they connect that folder's
     // handlers to the controls' signals.
     void connectPreviewHandlers();
     void connectExportHandlers();
 
-    void Form_Unload();
-    void LoadSettings();
-    void SaveSettings();
+    void shutdown();
+    void loadSettings();
+    void saveSettings();
     void createComponents();
     void releaseComponents();
     // The loop of an extraction (src/export/ExtractAllFrames.cpp).
-    void extractFrames();
+    void runExtraction();
 
     Desktop* m_desktop;
     QWidget* m_client;
