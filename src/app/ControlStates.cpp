@@ -1,4 +1,4 @@
-// The idle and busy states of the twelve operation controls, from one table.
+// The states of the eleven operation controls, from one table.
 
 #include "app/MainWindow.h"
 
@@ -11,46 +11,58 @@ namespace strovane {
 
 namespace {
 
-enum class When { Always, Never, IfChecked };
+// Keep: the state leaves the control as it is.
+enum class When { Always, Never, IfChecked, Keep };
 
 struct OperationControl {
     QWidget* control;
     When idle;
     When busy;
+    When playing;
+    When rewinding;
 };
 
-std::array<OperationControl, 12> operationControls(const MainWindow& w) {
+std::array<OperationControl, 11> operationControls(const MainWindow& w) {
+    using enum When;
     return {{
-        {w.browseVideoButton, When::Always, When::Never},
-        {w.browseFolderButton, When::Always, When::Never},
-        {w.formatCombo, When::Always, When::Never},
-        {w.saveEveryCheck, When::Always, When::Never},
-        {w.intervalCombo, When::IfChecked, When::Never},
-        {w.playAndSaveButton, When::IfChecked, When::Never},
-        {w.extractAllButton, When::Always, When::Never},
-        {w.playButton, When::Always, When::Never},
-        {w.stopButton, When::Always, When::Always},
-        {w.nextFrameButton, When::Always, When::Never},
-        {w.saveFrameButton, When::Always, When::Never},
-        {w.videoInfoButton, When::Always, When::Never},
+        // control              idle       busy    playing rewinding
+        {w.browseVideoButton, Always, Never, Always, Keep},
+        {w.browseFolderButton, Always, Never, Always, Keep},
+        {w.formatCombo, Always, Never, Always, Keep},
+        {w.saveEveryCheck, Always, Never, Never, Never},
+        {w.intervalCombo, IfChecked, Never, Never, Never},
+        {w.playAndSaveButton, IfChecked, Never, Never, Never},
+        {w.extractAllButton, Always, Never, Always, Keep},
+        {w.playButton, Always, Never, Always, Keep},
+        {w.stopButton, Always, Always, Always, Keep},
+        {w.saveFrameButton, Always, Never, Always, Keep},
+        {w.videoInfoButton, Always, Never, Always, Keep},
     }};
 }
 
-void enableFor(QWidget* control, When when, bool checked) {
-    control->setEnabled(when == When::Always || (when == When::IfChecked && checked));
+When whenIn(const OperationControl& entry, ControlState state) {
+    switch (state) {
+    case ControlState::Idle:
+        return entry.idle;
+    case ControlState::Busy:
+        return entry.busy;
+    case ControlState::Playing:
+        return entry.playing;
+    case ControlState::Rewinding:
+        return entry.rewinding;
+    }
+    return When::Keep;
 }
 
 } // namespace
 
-void MainWindow::setIdleState() {
+void MainWindow::showControlState(ControlState state) {
     const bool checked = saveEveryCheck->isChecked();
-    for (const auto& entry : operationControls(*this))
-        enableFor(entry.control, entry.idle, checked);
-}
-
-void MainWindow::setBusyState() {
-    for (const auto& entry : operationControls(*this))
-        enableFor(entry.control, entry.busy, false);
+    for (const auto& entry : operationControls(*this)) {
+        const When when = whenIn(entry, state);
+        if (when != When::Keep)
+            entry.control->setEnabled(when == When::Always || (when == When::IfChecked && checked));
+    }
 }
 
 } // namespace strovane

@@ -1,7 +1,11 @@
 #include "app/MainWindow.h"
 
-#include "app/Twips.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "platform/SkinForm.h"
+#include "platform/Twips.h"
+#include "video/Preview.h"
+#include "video/VideoInfoDialog.h"
 #include "video/VideoView.h"
 
 #include <QCheckBox>
@@ -18,12 +22,6 @@
 namespace strovane {
 
 namespace {
-
-// Designer positions and sizes are in twips, relative to the container.
-template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    return widget;
-}
 
 QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
     return place(new QPushButton(caption, parent), left, top, width, height);
@@ -70,10 +68,10 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     statusBar->setSizeGripEnabled(false);
     nameControls();
 
-    connectOutputHandlers();
+    createParts();
     connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
-    connectPreviewHandlers();
-    connectExportHandlers();
+    connect(videoInfoButton, &QPushButton::clicked, this,
+            [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -137,12 +135,40 @@ void MainWindow::buildPreviewControls(QWidget* client) {
     saveFrameButton = button(view, QStringLiteral("Save Frame To File "), 1185, 4965, 2025, 435);
     extractAllButton = button(view, QStringLiteral("Extract all frames"), 3435, 4995, 1455, 435);
     videoInfoButton = button(view, QStringLiteral(" video information"), 2355, 5475, 1695, 435);
-    // Never shown: their handlers serve as the next-frame step and the
-    // per-frame writer.
-    nextFrameButton = button(view, QStringLiteral("Next Frame"), 150, 5655, 1305, 435);
-    nextFrameButton->hide();
-    writeFrameButton = button(view, QStringLiteral("Command4"), 4560, 3060, 855, 375);
-    writeFrameButton->hide();
+}
+
+void MainWindow::createParts() {
+    m_outputOptions = std::make_unique<OutputOptions>(
+        *m_desktop, OutputControls{this, saveEveryCheck, intervalCombo, playAndSaveButton, formatCombo,
+                                   outputFolderEdit, browseFolderButton});
+    m_preview = std::make_unique<Preview>(
+        *m_desktop,
+        PreviewControls{this, &fileDialog, browseVideoButton, videoPathEdit, frameCountLabel, frameWidthLabel,
+                        frameHeightLabel, previewSizeCombo, videoView, positionSlider, playButton, stopButton,
+                        statusBar, playbackTimer, playAndSaveTimer},
+        *this);
+    m_exports = std::make_unique<Exports>(*m_desktop,
+                                          ExportControls{this,
+                                                         &fileDialog,
+                                                         browseVideoButton,
+                                                         videoPathEdit,
+                                                         formatCombo,
+                                                         saveEveryCheck,
+                                                         intervalCombo,
+                                                         outputFolderEdit,
+                                                         browseFolderButton,
+                                                         playButton,
+                                                         playAndSaveButton,
+                                                         stopButton,
+                                                         saveFrameButton,
+                                                         extractAllButton,
+                                                         videoInfoButton,
+                                                         positionSlider,
+                                                         playbackTimer,
+                                                         playAndSaveTimer,
+                                                         videoView,
+                                                         statusBar},
+                                          *m_preview, *this);
 }
 
 void MainWindow::nameControls() {
@@ -193,6 +219,10 @@ void MainWindow::nameControls() {
 
 void MainWindow::applySkin(QWidget* window) {
     strovane::SkinForm(*skin, window);
+}
+
+void MainWindow::showVideoInfo() {
+    VideoInfoDialog::showFor({this, m_desktop, skin, videoPathEdit});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,13 +1,13 @@
 #pragma once
-// MainWindow: the program's one main window. It owns every control, the main
-// window state and the components for its whole life; the operations that
-// work on them live in the folder of their subsystem as member functions
-// defined in their own files:
-//   src/app/     start-up, shutdown, control states, output options, skin events
-//   src/video/   opening a video, the preview and playback, the information dialog
-//   src/export/  saving a frame, extracting all frames, play and save
-// Controls and state are public: the operations' handlers and the widget
-// tests reach them by their names.
+// MainWindow: the program's one main window. It builds its controls, lays
+// them out, keeps the table of which operation controls may be used in each
+// state, and runs start-up and shutdown. The features are parts it composes
+// and hands the controls and services each one uses:
+//   OutputOptions (src/app/)  the output format, interval and folder
+//   Preview (src/video/)      opening, showing, stepping, seeking, playing
+//   Exports (src/export/)     saving a frame, extracting all frames, play and save
+// and it shows the video information dialog (src/video/) and the about box
+// (src/about/). Controls are public: the widget tests reach them by name.
 
 #include "platform/Desktop.h"
 #include "platform/FileDialog.h"
@@ -15,8 +15,7 @@
 #include "platform/SkinEngine.h"
 #include "platform/SkinLabel.h"
 #include "platform/SplashScreen.h"
-
-#include "media/FrameBits.h"
+#include "video/ControlStates.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,12 +32,12 @@ class QTimer;
 
 namespace strovane {
 
-class ImageFile;
-class VideoFile;
-class FrameWriterPool;
+class Exports;
+class OutputOptions;
+class Preview;
 class VideoView;
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public ControlStates {
     Q_OBJECT
 public:
     explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
@@ -51,7 +50,17 @@ public:
     // Dresses every control of the given window with this window's skin.
     void applySkin(QWidget* window);
 
-    Desktop& desktop() const { return *m_desktop; }
+    // Enables the operation controls as the state has them.
+    void showControlState(ControlState state) override;
+
+    // The skin's element event: the caption bar's "about" and "help".
+    void captionElementClicked(const QString& name);
+    // The " video information" button.
+    void showVideoInfo();
+
+    Preview& preview() { return *m_preview; }
+    Exports& exports() { return *m_exports; }
+    OutputOptions& outputOptions() { return *m_outputOptions; }
 
     // The window's outer size and its client area, in pixels.
     static constexpr int ClientWidth = 439;
@@ -89,71 +98,9 @@ public:
     QPushButton* saveFrameButton;
     QPushButton* extractAllButton;
     QPushButton* videoInfoButton;
-    QPushButton* nextFrameButton;
-    QPushButton* writeFrameButton;
     QTimer* playbackTimer;
     QTimer* playAndSaveTimer;
     QStatusBar* statusBar;
-
-    // ---- Main window state ---------------------------------------------
-    // The components are shared references: the window holds them for its
-    // life, and a dialog may borrow one while it is open.
-    std::shared_ptr<ImageFile> imageWriter;
-    std::unique_ptr<FileSystem> fileSystem;
-    bool videoOpen = false;
-    strovane::FrameBits currentFrame;
-    bool stepping = false;
-    // Frame counters of the exports; 32 bits so long videos do not overflow.
-    int playAndSaveFrame = 1;
-    int extractIndex = 0;
-    // The output options as chosen; the stored settings mirror them.
-    struct OutputSettings {
-        QString format;
-        QString interval;
-        QString outputFolder;
-    } settings;
-    bool stopRequested = false;
-    double saveStep = 0;
-    std::shared_ptr<VideoFile> video;
-
-    // ---- Control states ------------------------------------------------
-    // The twelve operation controls: idle is what stop leaves, busy what
-    // "play and save per frames" sets when it starts.
-    void setIdleState();
-    void setBusyState();
-
-    // ---- Output options (src/app/OutputOptions.cpp) ---------------------
-    void saveEveryToggled();
-    void formatChosen();
-    void intervalChosen();
-    void outputFolderChanged();
-    void chooseOutputFolder();
-
-    // ---- The skin's element event (src/app/SkinEvents.cpp) ---------------
-    void captionElementClicked(const QString& name);
-
-    // ---- Opening, preview and playback (src/video/) ---------------------
-    void chooseVideo();
-    void openVideo();
-    void showNextFrame();
-    void seekToSlider();
-    void stepFrame();
-    void startPlayback();
-    void stop();
-    void playbackTick();
-    void showVideoInfo();
-    // Sets positionSlider from code and runs seekToSlider (also for the same value).
-    void moveSlider(int value);
-
-    // ---- Exports (src/export/) -----------------------------------------
-    void saveFrameAs();
-    void extractAllFrames();
-    void writeFrameToFolder();
-    void startPlayAndSave();
-    void playAndSaveTick();
-
-    // Sets videoView's display scale from previewSizeCombo's chosen entry.
-    void applyPreviewSize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,28 +109,17 @@ private:
     void buildInputControls(QWidget* client);
     void buildPreviewControls(QWidget* client);
     void nameControls();
-    void connectOutputHandlers();
-    // Each defined in its subsystem's folder; they connect that folder's
-    // handlers to the controls' signals.
-    void connectPreviewHandlers();
-    void connectExportHandlers();
-
+    void createParts();
     void shutdown();
-    void loadSettings();
-    void saveSettings();
-    void createComponents();
-    void releaseComponents();
-    // The loop of an extraction (src/export/ExtractAllFrames.cpp).
-    void runExtraction();
 
     Desktop* m_desktop;
     QWidget* m_client;
+    FileSystem m_fileSystem;
+    std::unique_ptr<OutputOptions> m_outputOptions;
+    std::unique_ptr<Preview> m_preview;
+    std::unique_ptr<Exports> m_exports;
     bool m_loaded = false;
     bool m_unloaded = false;
-    // While an extraction runs, the per-frame writer hands its pictures to
-    // this pool, which encodes them on every core while the next frame is
-    // decoded. Null otherwise: a write is then complete when it returns.
-    FrameWriterPool* m_writerPool = nullptr;
 };
 
 } // namespace strovane

@@ -3,8 +3,9 @@
 
 #include "app/MainWindow.h"
 
-#include "media/image/ImageFile.h"
-#include "media/video/VideoFile.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
+#include "video/Preview.h"
 
 #include <QTimer>
 
@@ -20,22 +21,10 @@ void MainWindow::shutdown() {
     playbackTimer->stop();
     playAndSaveTimer->stop();
 
-    saveSettings();
-    if (videoOpen) {
-        videoOpen = false;
-        video->Close();
-    }
-    releaseComponents();
-}
-
-void MainWindow::createComponents() {
-    video = std::make_shared<VideoFile>();
-    imageWriter = std::make_shared<ImageFile>();
-}
-
-void MainWindow::releaseComponents() {
-    video.reset();
-    imageWriter.reset();
+    m_outputOptions->saveSettings();
+    m_preview->closeVideo();
+    m_preview->releaseVideo();
+    m_exports->releaseWriter();
 }
 
 } // namespace strovane

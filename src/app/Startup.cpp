@@ -5,8 +5,10 @@
 
 #include "app/MainWindow.h"
 
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "platform/ControlChange.h"
-#include "video/VideoView.h"
+#include "video/Preview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,11 +25,9 @@ bool MainWindow::start() {
 
     setFixedWidth(OuterWidth);
     stopButton->setEnabled(true);
-    if (!fileSystem)
-        fileSystem = std::make_unique<FileSystem>();
 
     const QString splashPath = m_desktop->programFolder() + QStringLiteral("/Load.spl");
-    if (!fileSystem->FileExists(splashPath)) {
+    if (!m_fileSystem.FileExists(splashPath)) {
         MsgBox(*m_desktop, this, QStringLiteral("Can't load skin file"), MsgButtons::OK);
         return false;
     }
@@ -45,34 +45,23 @@ bool MainWindow::start() {
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
     applySkin(this);
 
-    loadSettings();
-    // A stored format that names no entry cannot be shown; the first entry
-    // stands in, so the format in use is always one the list offers.
-    if (!setListTextAndRun(*formatCombo, settings.format, [this] { formatChosen(); }))
-        setIndexAndRun(*formatCombo, 0, [this] { formatChosen(); });
-    setTextAndRun(*outputFolderEdit, settings.outputFolder, [this] { outputFolderChanged(); });
+    m_outputOptions->loadSettings();
 
     playAndSaveTimer->stop();
     intervalCombo->setEnabled(false);
     outputFolderEdit->setEnabled(false);
     playAndSaveButton->setEnabled(false);
 
-    createComponents();
-    setIndexAndRun(*previewSizeCombo, 1, [this] { applyPreviewSize(); });
+    m_preview->createVideo();
+    m_exports->createWriter();
+    setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
-    videoOpen = false;
-    stepping = false;
-    playAndSaveFrame = 1;
     splash.SplashClose(false);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_loaded = true;
     return true;
-}
-
-void MainWindow::applyPreviewSize() {
-    videoView->setDisplaySize(DisplaySizeOf(previewSizeCombo->currentText()));
 }
 
 } // namespace strovane

@@ -3,20 +3,16 @@
 // no input: the stop button stays disabled until it ends. It repaints the
 // preview and the status bar itself now and then, so the user sees it move.
 
-#include "app/MainWindow.h"
-#include "export/ExportSupport.h"
+#include "export/Exports.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
-#include "platform/FileSystem.h"
-#include "video/VideoView.h"
+#include "video/Preview.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
-#include <QStatusBar>
 #include <exception>
 
 namespace strovane {
@@ -31,20 +27,21 @@ constexpr qint64 RepaintEveryMs = 100;
 // Writes the frame on screen and steps to the next, once per frame of the
 // video, starting from the frame shown. The writes encode on every core while
 // the next frame is decoded; a failure ends the run as soon as it is known.
-void MainWindow::runExtraction() {
-    const int last = videoOpen ? video->FrameCount() - 1 : -1;
+void Exports::runExtraction() {
+    const int last = m_preview->videoOpen() ? m_preview->video()->FrameCount() - 1 : -1;
     FrameWriterPool pool;
     m_writerPool = &pool;
     std::exception_ptr stopped;
+    int index = 0;
     try {
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        for (extractIndex = 0; extractIndex <= last && !pool.failed(); ++extractIndex) {
+        for (; index <= last && !pool.failed(); ++index) {
             writeFrameToFolder();
-            stepFrame();
+            m_preview->stepFrame();
             if (sinceRepaint.elapsed() >= RepaintEveryMs) {
-                videoView->repaint();
-                statusBar->repaint();
+                m_controls.videoView->repaint();
+                m_controls.statusBar->repaint();
                 sinceRepaint.restart();
             }
         }
@@ -52,6 +49,7 @@ void MainWindow::runExtraction() {
         stopped = std::current_exception();
     }
     m_writerPool = nullptr;
+    m_extractedFrames = index;
     // Every frame handed over is written (or refused) before the run ends.
     // A failed write belongs to an earlier frame than whatever stopped the
     // loop, so it is the one a frame-by-frame run would have met first.
@@ -62,63 +60,66 @@ void MainWindow::runExtraction() {
         std::rethrow_exception(stopped);
 }
 
-void MainWindow::extractAllFrames() {
-    playAndSaveFrame = 1;
-    exports::setEnabled(
-        {stopButton, browseVideoButton, nextFrameButton, saveFrameButton, videoInfoButton, formatCombo},
-        false);
-    if (videoPathEdit->text().isEmpty()) {
-        MsgBox(*m_desktop, this, QStringLiteral("please Enter the input file"));
-        exports::setEnabled(
-            {nextFrameButton, saveFrameButton, videoInfoButton, browseVideoButton, formatCombo, stopButton},
-            true);
+void Exports::extractAllFrames() {
+    m_playAndSaveFrame = 1;
+    setEnabled({m_controls.stopButton, m_controls.browseVideoButton, m_controls.saveFrameButton,
+                m_controls.videoInfoButton, m_controls.formatCombo},
+               false);
+    if (m_controls.videoPathEdit->text().isEmpty()) {
+        MsgBox(*m_desktop, m_controls.window, QStringLiteral("please Enter the input file"));
+        setEnabled({m_controls.saveFrameButton, m_controls.videoInfoButton, m_controls.browseVideoButton,
+                    m_controls.formatCombo, m_controls.stopButton},
+                   true);
         return;
     }
 
     try {
-        moveSlider(0);
-        FileSystem& files = exports::fileSystem(*this);
+        m_preview->moveSlider(0);
         const QString subfolder = QFile::decodeName(
-            naming::outputSubfolder(QFile::encodeName(outputFolderEdit->text()).toStdString(),
-                                    QFile::encodeName(videoPathEdit->text()).toStdString())
+            naming::outputSubfolder(QFile::encodeName(m_controls.outputFolderEdit->text()).toStdString(),
+                                    QFile::encodeName(m_controls.videoPathEdit->text()).toStdString())
                 .c_str());
-        if (!files.FolderExists(outputFolderEdit->text())) {
-            MsgBox(*m_desktop, this,
+        if (!m_fileSystem.FolderExists(m_controls.outputFolderEdit->text())) {
+            MsgBox(*m_desktop, m_controls.window,
                    QStringLiteral(" The output folder doesn't exist,please change the output folder"));
-        } else if (!files.FolderExists(subfolder)) {
-            exports::setEnabled({playAndSaveButton, browseFolderButton, playButton}, false);
+        } else if (!m_fileSystem.FolderExists(subfolder)) {
+            setEnabled({m_controls.playAndSaveButton, m_controls.browseFolderButton, m_controls.playButton},
+                       false);
             runExtraction();
         } else {
-            const MsgAnswer answer =
-                MsgBox(*m_desktop, this, QStringLiteral("Do you want to overwrite the existing folder?"),
-                       MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
+            const MsgAnswer answer = MsgBox(*m_desktop, m_controls.window,
+                                            QStringLiteral("Do you want to overwrite the existing folder?"),
+                                            MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
             if (answer != MsgAnswer::Yes) {
-                exports::setEnabled({formatCombo, browseVideoButton, browseFolderButton}, true);
-                playAndSaveButton->setEnabled(false);
-                exports::setEnabled({extractAllButton, playButton, stopButton, nextFrameButton,
-                                     saveFrameButton, videoInfoButton},
-                                    true);
+                setEnabled(
+                    {m_controls.formatCombo, m_controls.browseVideoButton, m_controls.browseFolderButton},
+                    true);
+                m_controls.playAndSaveButton->setEnabled(false);
+                setEnabled({m_controls.extractAllButton, m_controls.playButton, m_controls.stopButton,
+                            m_controls.saveFrameButton, m_controls.videoInfoButton},
+                           true);
                 return;
             }
             // Overwriting writes the same frames as a run into a new folder,
             // the first included. Playback may have moved on while the
             // question was open, so the run starts from the start again.
-            exports::setEnabled({playAndSaveButton, browseFolderButton, playButton}, false);
-            moveSlider(0);
+            setEnabled({m_controls.playAndSaveButton, m_controls.browseFolderButton, m_controls.playButton},
+                       false);
+            m_preview->moveSlider(0);
             runExtraction();
         }
     } catch (const std::exception& error) {
-        exports::showFailure(*this, QStringLiteral("Extracting the frames stopped."), error);
+        showFailure(QStringLiteral("Extracting the frames stopped."), error);
     }
 
     // The end of a run, also after a message: back to the first frame.
-    playButton->setEnabled(true);
-    moveSlider(0);
-    playAndSaveButton->setEnabled(false);
-    browseFolderButton->setEnabled(true);
-    exports::setEnabled(
-        {stopButton, nextFrameButton, saveFrameButton, videoInfoButton, browseVideoButton, formatCombo},
-        true);
+    m_controls.playButton->setEnabled(true);
+    m_preview->moveSlider(0);
+    m_controls.playAndSaveButton->setEnabled(false);
+    m_controls.browseFolderButton->setEnabled(true);
+    setEnabled({m_controls.stopButton, m_controls.saveFrameButton, m_controls.videoInfoButton,
+                m_controls.browseVideoButton, m_controls.formatCombo},
+               true);
 }
 
 } // namespace strovane

@@ -2,7 +2,7 @@
 // match. Playback, extraction and play-and-save all advance through it. There
 // is no end test: past the last frame the view shows "no Picture".
 
-#include "app/MainWindow.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
 #include "video/PositionMapping.h"
@@ -28,14 +28,14 @@ private:
 
 } // namespace
 
-void MainWindow::stepFrame() {
-    if (!videoOpen)
+void Preview::stepFrame() {
+    if (!m_videoOpen)
         return;
     showNextFrame();
-    const StepFlag flag(stepping);
-    const int time = video->CurrentTime();
-    const int duration = video->VideoDuration();
-    moveSlider(timeToSlider(time, duration, positionSlider->maximum()));
+    const StepFlag flag(m_stepping);
+    const int time = m_video->CurrentTime();
+    const int duration = m_video->VideoDuration();
+    moveSlider(timeToSlider(time, duration, m_controls.positionSlider->maximum()));
 }
 
 } // namespace strovane

@@ -1,14 +1,15 @@
-// Opening a video: the input Browse button, and openVideo, which closes
-// the open video, checks and opens the file named in videoPathEdit, fills the File
-// Information labels and shows the first frame.
+// Opening a video: the input Browse button, and the open itself, which closes
+// the open video, checks and opens the file named in the input field, fills
+// the File Information labels and shows the first frame.
 
-#include "app/MainWindow.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
-#include "video/OpenVideo.h"
-#include "video/VideoFailure.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -25,57 +26,63 @@ const QString& OpenFilter() {
 
 } // namespace
 
-void MainWindow::chooseVideo() {
-    playbackTimer->stop();
-    playAndSaveTimer->stop();
+void Preview::stopTimers() {
+    m_controls.playbackTimer->stop();
+    m_controls.playAndSaveTimer->stop();
+}
+
+void Preview::chooseVideo() {
+    stopTimers();
+    FileDialog& dialog = *m_controls.fileDialog;
     try {
-        fileDialog.FileName.clear();
-        fileDialog.DialogTitle = QStringLiteral("Open Video File");
-        fileDialog.CancelError = true;
-        fileDialog.Filter = OpenFilter();
-        fileDialog.ShowOpen();
-        if (!fileDialog.FileName.isEmpty())
-            OpenChosenVideo(*this, fileDialog.FileName);
+        dialog.FileName.clear();
+        dialog.DialogTitle = QStringLiteral("Open Video File");
+        dialog.CancelError = true;
+        dialog.Filter = OpenFilter();
+        dialog.ShowOpen();
+        if (!dialog.FileName.isEmpty())
+            openVideo(dialog.FileName);
     } catch (const DialogCancelled&) {
         // Cancelling changes nothing and says nothing.
     }
 }
 
-void OpenChosenVideo(MainWindow& w, const QString& path) {
-    w.videoPathEdit->setText(path);
+void Preview::openVideo(const QString& path) {
+    m_controls.videoPathEdit->setText(path);
     // A file that passed the check and still fails to open is told, not
     // swallowed: the user would otherwise see nothing happen at all.
-    runVideoHandler(w, [&w] { w.openVideo(); });
+    runGuarded([this] { openVideoInField(); });
 }
 
-void MainWindow::openVideo() {
-    if (videoOpen) {
-        videoOpen = false;
-        video->Close();
-    }
+void Preview::openVideoInField() {
+    closeVideo();
     moveSlider(0);
-    const QString path = videoPathEdit->text();
+    const QString path = m_controls.videoPathEdit->text();
     const std::string file = QFile::encodeName(path).toStdString();
-    if (!video->CheckFile(file)) {
-        videoOpen = false;
-        MsgBox(*m_desktop, this,
+    if (!m_video->CheckFile(file)) {
+        m_videoOpen = false;
+        MsgBox(*m_desktop, m_controls.window,
                QStringLiteral("Specified file is not a video file or format is not supported"),
                MsgButtons::OK, MsgIcon::None);
         return;
     }
-    video->Open(file);
-    if (video->HasVideo()) {
-        frameWidthLabel->setText(QStringLiteral("Frame Width: ") + QString::number(video->FrameWidth()));
-        frameHeightLabel->setText(QStringLiteral("Frame Height: ") + QString::number(video->FrameHeight()));
-        frameCountLabel->setText(QStringLiteral("Frame Count: ") + QString::number(video->FrameCount()));
+    m_video->Open(file);
+    if (m_video->HasVideo()) {
+        m_controls.frameWidthLabel->setText(QStringLiteral("Frame Width: ") +
+                                            QString::number(m_video->FrameWidth()));
+        m_controls.frameHeightLabel->setText(QStringLiteral("Frame Height: ") +
+                                             QString::number(m_video->FrameHeight()));
+        m_controls.frameCountLabel->setText(QStringLiteral("Frame Count: ") +
+                                            QString::number(m_video->FrameCount()));
     }
-    if (!video->HasAudio() && !video->HasVideo()) {
-        video->Close();
-        MsgBox(*m_desktop, this, QStringLiteral("Input video file has not video and audio tracks"),
-               MsgButtons::OK, MsgIcon::Critical);
+    if (!m_video->HasAudio() && !m_video->HasVideo()) {
+        m_video->Close();
+        MsgBox(*m_desktop, m_controls.window,
+               QStringLiteral("Input video file has not video and audio tracks"), MsgButtons::OK,
+               MsgIcon::Critical);
         return;
     }
-    videoOpen = true;
+    m_videoOpen = true;
     showNextFrame();
 }
 

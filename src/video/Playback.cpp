@@ -1,15 +1,12 @@
-// Play, stop and the playback timer. Playing is the state in which playbackTimer
-// runs; each tick takes one next-frame step, as fast as the timer and the
-// decoder allow. Stop only asks: the timer ends itself on its next tick.
+// Play, stop and the playback timer. Playing is the state in which the
+// playback timer runs; each tick takes one next-frame step, as fast as the
+// timer and the decoder allow. Stop only asks: the timer ends itself on its
+// next tick.
 
-#include "app/MainWindow.h"
+#include "video/Preview.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <initializer_list>
 
 namespace strovane {
 
@@ -19,48 +16,32 @@ constexpr int PlaybackIntervalMs = 5;
 
 } // namespace
 
-void MainWindow::startPlayback() {
-    saveEveryCheck->setEnabled(false);
-    playAndSaveTimer->stop();
-    playbackTimer->setInterval(PlaybackIntervalMs);
-    playbackTimer->start();
-    playAndSaveButton->setEnabled(false);
-    intervalCombo->setEnabled(false);
+void Preview::startPlayback() {
+    m_controls.playAndSaveTimer->stop();
+    m_controls.playbackTimer->setInterval(PlaybackIntervalMs);
+    m_controls.playbackTimer->start();
 
     // At the end, play rewinds and leaves the rest as it is; the timer keeps
     // running, so playback starts again from the first frame.
-    if (positionSlider->value() == 100) {
+    if (m_controls.positionSlider->value() == 100) {
+        m_states->showControlState(ControlState::Rewinding);
         moveSlider(0);
         return;
     }
-    stopRequested = false;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             browseVideoButton, formatCombo, browseFolderButton, extractAllButton, playButton, stopButton,
-             nextFrameButton, saveFrameButton, videoInfoButton})
-        control->setEnabled(true);
+    m_stopRequested = false;
+    m_states->showControlState(ControlState::Playing);
 }
 
-void MainWindow::stop() {
-    playAndSaveButton->setEnabled(false);
-    formatCombo->setEnabled(true);
-    browseVideoButton->setEnabled(true);
-    browseFolderButton->setEnabled(true);
-    const bool checked = saveEveryCheck->isChecked();
-    intervalCombo->setEnabled(checked);
-    playAndSaveButton->setEnabled(checked);
-    for (QPushButton* button :
-         {extractAllButton, playButton, stopButton, nextFrameButton, saveFrameButton, videoInfoButton})
-        button->setEnabled(true);
-
-    stopRequested = true;
-    saveEveryCheck->setEnabled(true);
+void Preview::stop() {
+    m_states->showControlState(ControlState::Idle);
+    m_stopRequested = true;
     moveSlider(0);
 }
 
-void MainWindow::playbackTick() {
-    if (stopRequested) {
+void Preview::playbackTick() {
+    if (m_stopRequested) {
         moveSlider(0);
-        playbackTimer->stop();
+        m_controls.playbackTimer->stop();
         return;
     }
     stepFrame();

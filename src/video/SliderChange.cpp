@@ -1,8 +1,8 @@
 // The position slider: moving it, by hand or from code, seeks to the time the
 // position stands for and shows the frame there. The next-frame step also
-// sets it, only to follow the video; stepping keeps that from seeking.
+// sets it, only to follow the video; the stepping flag keeps that from seeking.
 
-#include "app/MainWindow.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
 #include "platform/ControlChange.h"
@@ -12,18 +12,19 @@
 
 namespace strovane {
 
-void MainWindow::seekToSlider() {
-    if (!videoOpen)
+void Preview::seekToSlider() {
+    if (!m_videoOpen)
         return;
-    const int time = sliderToTime(positionSlider->value(), positionSlider->maximum(), video->VideoDuration());
-    if (stepping)
+    const QSlider& slider = *m_controls.positionSlider;
+    const int time = sliderToTime(slider.value(), slider.maximum(), m_video->VideoDuration());
+    if (m_stepping)
         return;
-    video->Seek(time);
+    m_video->Seek(time);
     showNextFrame();
 }
 
-void MainWindow::moveSlider(int value) {
-    setValueAndRun(*positionSlider, value, [this] { seekToSlider(); });
+void Preview::moveSlider(int value) {
+    setValueAndRun(*m_controls.positionSlider, value, [this] { seekToSlider(); });
 }
 
 } // namespace strovane

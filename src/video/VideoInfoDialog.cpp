@@ -3,8 +3,10 @@
 
 #include "video/VideoInfoDialog.h"
 
-#include "app/MainWindow.h"
 #include "media/video/VideoFile.h"
+#include "platform/Desktop.h"
+#include "platform/SkinEngine.h"
+#include "platform/SkinForm.h"
 #include "video/VideoFailure.h"
 
 #include <QCloseEvent>
@@ -35,25 +37,39 @@ QString GeneralNumber(double value, const QLocale& locale) {
 
 VideoInfoDialog::~VideoInfoDialog() = default;
 
+void VideoInfoDialog::showFor(const VideoInfoHost& host) {
+    if (host.videoPathEdit->text().isEmpty())
+        return;
+    auto* dialog = host.window->findChild<VideoInfoDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) {
+        dialog = new VideoInfoDialog(host);
+        dialog->start();
+    }
+    dialog->showModal();
+    // Closed by its frame rather than hidden: it goes, fields and all.
+    if (dialog->unloaded())
+        delete dialog;
+}
+
 void VideoInfoDialog::start() {
     setFixedWidth(OuterWidth);
-    m_owner->skin->SkinLoadFile(m_owner->desktop().programFolder() + QStringLiteral("/strovane.skn"));
-    m_owner->skin->SkinApply(this, QStringLiteral("smallwin"));
+    m_host.skin->SkinLoadFile(m_host.desktop->programFolder() + QStringLiteral("/strovane.skn"));
+    m_host.skin->SkinApply(this, QStringLiteral("smallwin"));
     const QMargins edge = contentsMargins();
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
-    m_owner->applySkin(this);
+    SkinForm(*m_host.skin, this);
 }
 
 void VideoInfoDialog::showModal() {
     const QScopedValueRollback showing(m_showing, true);
-    m_owner->desktop().runModal(*this);
+    m_host.desktop->runModal(*this);
 }
 
 bool VideoInfoDialog::event(QEvent* event) {
     // Reading pumps events once; an activation arriving then is the same one.
     if (event->type() == QEvent::WindowActivate && m_showing && !m_loading) {
         const QScopedValueRollback loading(m_loading, true);
-        loadVideoInfo(m_owner->videoPathEdit->text());
+        loadVideoInfo(m_host.videoPathEdit->text());
     }
     return QDialog::event(event);
 }
@@ -87,7 +103,7 @@ void VideoInfoDialog::loadVideoInfo(const QString& path) {
         // file, and the same failure is not told twice in a row.
         if (text != m_reportedFailure) {
             m_reportedFailure = text;
-            MsgBox(m_owner->desktop(), this, text, MsgButtons::OK, MsgIcon::Critical);
+            MsgBox(*m_host.desktop, this, text, MsgButtons::OK, MsgIcon::Critical);
         }
         return;
     }

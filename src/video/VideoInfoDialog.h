@@ -21,8 +21,17 @@ class QPushButton;
 
 namespace strovane {
 
+class Desktop;
+class SkinEngine;
 class VideoFile;
-class MainWindow;
+
+// What the dialog uses of the window that shows it.
+struct VideoInfoHost {
+    QWidget* window; // the owner; the dialog is its child while it lives
+    Desktop* desktop;
+    SkinEngine* skin;               // the owner's skin engine, which dresses the dialog too
+    const QLineEdit* videoPathEdit; // names the file the dialog reads
+};
 
 // A number in general format: up to 15 significant digits, no trailing
 // zeros, no grouping, the locale's decimal separator (25 gives "25", 29.97
@@ -32,8 +41,13 @@ QString GeneralNumber(double value, const QLocale& locale = QLocale::system());
 class VideoInfoDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit VideoInfoDialog(MainWindow& owner);
+    explicit VideoInfoDialog(const VideoInfoHost& host);
     ~VideoInfoDialog() override;
+
+    // The " video information" button: shows the dialog for the file named
+    // in the host's input field, making it first when there is none. Nothing
+    // happens while the field is empty.
+    static void showFor(const VideoInfoHost& host);
 
     // The load sequence: width, skin, the controls dressed.
     void start();
@@ -93,7 +107,7 @@ private:
     void nameControls();
     void readInto(VideoFile& file);
 
-    MainWindow* m_owner;
+    VideoInfoHost m_host;
     bool m_showing = false; // inside showModal: the owner's click is in progress
     bool m_unloaded = false;
     bool m_loading = false;

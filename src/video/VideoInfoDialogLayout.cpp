@@ -3,8 +3,7 @@
 
 #include "video/VideoInfoDialog.h"
 
-#include "app/MainWindow.h"
-#include "app/Twips.h"
+#include "platform/Twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -25,11 +24,6 @@ constexpr int RightField = 3825;
 constexpr int FieldWidth = 1095;
 constexpr int FieldHeight = 285;
 constexpr int WideFieldWidth = 3615;
-
-template <typename Widget> Widget* place(Widget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    return widget;
-}
 
 QLineEdit* field(QWidget* frame, int left, int top, int width = FieldWidth) {
     auto* edit = place(new QLineEdit(frame), left, top, width, FieldHeight);
@@ -62,7 +56,7 @@ QLineEdit* codecRow(QWidget* frame) {
 
 } // namespace
 
-VideoInfoDialog::VideoInfoDialog(MainWindow& owner) : QDialog(&owner), m_owner(&owner) {
+VideoInfoDialog::VideoInfoDialog(const VideoInfoHost& host) : QDialog(host.window), m_host(host) {
     setWindowTitle(QStringLiteral("video information"));
     setObjectName(QStringLiteral("videoInfoDialog"));
     auto* client = new QWidget(this);

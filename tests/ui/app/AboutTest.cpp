@@ -3,9 +3,12 @@
 #include "about/AboutBox.h"
 #include "about/Version.h"
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -1,10 +1,13 @@
 // The output options driven as the user drives them: the interval box and
 // list, the format list and the folder picker.
 
+#include "app/OutputOptions.h"
 #include "app/MainWindow.h"
+#include "export/Exports.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,14 +41,16 @@ TEST_F(OutputOptionsTest, TheBoxEnablesTheIntervalListAndPlayAndSaveAndKeepsTheC
 
     QTest::keyClick(w.intervalCombo, Qt::Key_Down);
     QTest::keyClick(w.intervalCombo, Qt::Key_Down);
-    EXPECT_EQ(w.settings.interval, QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(w.outputOptions().settings().interval,
+              QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
 
     QTest::mouseClick(w.saveEveryCheck, Qt::LeftButton, {}, QPoint(7, 10));
     EXPECT_FALSE(w.saveEveryCheck->isChecked());
     EXPECT_FALSE(w.intervalCombo->isEnabled());
     EXPECT_FALSE(w.playAndSaveButton->isEnabled());
     EXPECT_EQ(w.intervalCombo->currentIndex(), 1) << "the list keeps its selection";
-    EXPECT_EQ(w.settings.interval, QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(w.outputOptions().settings().interval,
+              QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
 
     w.saveEveryCheck->setFocus();
     QTest::keyClick(w.saveEveryCheck, Qt::Key_Space);
@@ -54,9 +59,9 @@ TEST_F(OutputOptionsTest, TheBoxEnablesTheIntervalListAndPlayAndSaveAndKeepsTheC
 
 TEST_F(OutputOptionsTest, ChoosingAFormatCopiesTheEntrysText) {
     QTest::keyClick(w.formatCombo, Qt::Key_Down);
-    EXPECT_EQ(w.settings.format, "GIF");
+    EXPECT_EQ(w.outputOptions().settings().format, "GIF");
     QTest::keyClick(w.formatCombo, Qt::Key_End);
-    EXPECT_EQ(w.settings.format, "ras");
+    EXPECT_EQ(w.outputOptions().settings().format, "ras");
 }
 
 TEST_F(OutputOptionsTest, BrowseForTheOutputFolder) {
@@ -78,7 +83,7 @@ TEST_F(OutputOptionsTest, BrowseForTheOutputFolder) {
         desktop.folderAnswers.push_back(c.answer);
         QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
         EXPECT_EQ(w.outputFolderEdit->text(), c.shown);
-        EXPECT_EQ(w.settings.outputFolder, c.shown);
+        EXPECT_EQ(w.outputOptions().settings().outputFolder, c.shown);
     }
     ASSERT_EQ(desktop.folderRequests.size(), std::size(cases));
     EXPECT_EQ(desktop.folderRequests[0].title, "Select a folder");
@@ -90,7 +95,7 @@ TEST_F(OutputOptionsTest, CancellingTheFirstBrowseKeepsTheDefaultFolder) {
     desktop.folderAnswers.push_back("");
     QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
     EXPECT_EQ(w.outputFolderEdit->text(), qEnvironmentVariable("HOME"));
-    EXPECT_EQ(w.settings.outputFolder, qEnvironmentVariable("HOME"));
+    EXPECT_EQ(w.outputOptions().settings().outputFolder, qEnvironmentVariable("HOME"));
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // components released; a window whose start was refused writes nothing.
 
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "media/video/VideoFile.h"
 #include "settings/StoredSettings.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +42,8 @@ TEST_F(ShutdownTest, ClosingStoresTheChosenOptionsAndReleasesTheComponents) {
     ASSERT_EQ(w.intervalCombo->currentIndex(), 1);
 
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(w.video, nullptr);
-    EXPECT_EQ(w.imageWriter, nullptr);
+    EXPECT_EQ(w.preview().video(), nullptr);
+    EXPECT_EQ(w.exports().imageWriter(), nullptr);
     const StoredSettings stored = LoadStoredSettings();
     EXPECT_EQ(stored.OutFormat, "ras");
     EXPECT_EQ(stored.TimeInterval, "20 frames             ") << "the blanks are kept";
@@ -50,15 +53,15 @@ TEST_F(ShutdownTest, ClosingStoresTheChosenOptionsAndReleasesTheComponents) {
 TEST_F(ShutdownTest, ClosingWithAVideoOpenClosesItBeforeReleasingIt) {
     MainWindow w(desktop);
     ASSERT_TRUE(w.start());
-    w.video->Open(test::fixtureVideo(test::Fixture::H264Mp4).string());
-    w.videoOpen = true;
-    const std::shared_ptr<VideoFile> held = w.video; // outlives the window's reference
+    w.preview().openVideo(QString::fromStdString(test::fixtureVideo(test::Fixture::H264Mp4).string()));
+    ASSERT_TRUE(w.preview().videoOpen());
+    const std::shared_ptr<VideoFile> held = w.preview().video(); // outlives the window's reference
     ASSERT_TRUE(held->IsOpen());
 
     w.close();
     EXPECT_FALSE(held->IsOpen());
-    EXPECT_FALSE(w.videoOpen);
-    EXPECT_EQ(w.video, nullptr);
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_EQ(w.preview().video(), nullptr);
     EXPECT_EQ(LoadStoredSettings().OutFormat, "BMP") << "settings are written with a video open too";
 }
 

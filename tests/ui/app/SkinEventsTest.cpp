@@ -2,9 +2,12 @@
 
 #include "about/AboutBox.h"
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -90,7 +93,7 @@ TEST_F(SkinEventsTest, TheCloseElementEndsTheWindowThroughItsShutdown) {
     w.show();
     QTest::mouseClick(element(w, "close"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.video, nullptr) << "the components were released";
+    EXPECT_EQ(w.preview().video(), nullptr) << "the components were released";
 }
 
 } // namespace

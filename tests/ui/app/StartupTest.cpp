@@ -2,10 +2,13 @@
 // and the starts that are refused.
 
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "settings/StoredSettings.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 #include "video/VideoView.h"
 
 #include <QCheckBox>
@@ -87,8 +90,6 @@ TEST_F(StartupTest, EveryControlSitsWhereTheLayoutPutsItWithItsCaption) {
         {w.saveFrameButton, w.previewGroup, {79, 331, 135, 29}, "Save Frame To File "},
         {w.extractAllButton, w.previewGroup, {229, 333, 97, 29}, "Extract all frames"},
         {w.videoInfoButton, w.previewGroup, {157, 365, 113, 29}, " video information"},
-        {w.nextFrameButton, w.previewGroup, {10, 377, 87, 29}, "Next Frame"},
-        {w.writeFrameButton, w.previewGroup, {304, 204, 57, 25}, "Command4"},
         {w.statusBar, nullptr, {0, 504, 439, 19}, ""},
     };
     for (const Row& row : rows) {
@@ -124,14 +125,11 @@ TEST_F(StartupTest, ControlsAndStateAfterStartUp) {
          {Row{w.browseVideoButton, true}, Row{w.browseFolderButton, true}, Row{w.formatCombo, true},
           Row{w.saveEveryCheck, true}, Row{w.intervalCombo, false}, Row{w.playAndSaveButton, false},
           Row{w.extractAllButton, true}, Row{w.playButton, true}, Row{w.stopButton, true},
-          Row{w.nextFrameButton, true}, Row{w.saveFrameButton, true}, Row{w.videoInfoButton, true},
-          Row{w.outputFolderEdit, false}, Row{w.videoPathEdit, false}, Row{w.previewSizeCombo, true},
-          Row{w.positionSlider, true}}) {
+          Row{w.saveFrameButton, true}, Row{w.videoInfoButton, true}, Row{w.outputFolderEdit, false},
+          Row{w.videoPathEdit, false}, Row{w.previewSizeCombo, true}, Row{w.positionSlider, true}}) {
         SCOPED_TRACE(labelOf(row.control).toStdString() + " " + row.control->metaObject()->className());
         EXPECT_EQ(row.control->isEnabled(), row.enabled);
     }
-    EXPECT_FALSE(w.nextFrameButton->isVisible());
-    EXPECT_FALSE(w.writeFrameButton->isVisible());
     EXPECT_TRUE(w.stopButton->isVisible());
     EXPECT_FALSE(w.saveEveryCheck->isChecked());
     EXPECT_EQ(w.intervalCombo->currentIndex(), -1);
@@ -143,13 +141,13 @@ TEST_F(StartupTest, ControlsAndStateAfterStartUp) {
     EXPECT_EQ(w.previewSizeCombo->currentIndex(), 1);
     EXPECT_EQ(w.videoView->displaySize(), 1);
     EXPECT_EQ(w.formatCombo->currentText(), "BMP");
-    EXPECT_EQ(w.settings.format, "BMP");
-    EXPECT_FALSE(w.videoOpen);
-    EXPECT_FALSE(w.stepping);
-    EXPECT_FALSE(w.stopRequested);
-    EXPECT_EQ(w.playAndSaveFrame, 1);
-    EXPECT_EQ(w.extractIndex, 0);
-    EXPECT_TRUE(w.currentFrame.empty());
+    EXPECT_EQ(w.outputOptions().settings().format, "BMP");
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_FALSE(w.preview().stepping());
+    EXPECT_FALSE(w.preview().stopRequested());
+    EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
+    EXPECT_EQ(w.exports().extractedFrames(), 0);
+    EXPECT_TRUE(w.preview().currentFrame().empty());
     EXPECT_FALSE(w.splash.isShown());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(desktop.calls, std::vector<QString>{"instance"});
@@ -158,19 +156,18 @@ TEST_F(StartupTest, ControlsAndStateAfterStartUp) {
 TEST_F(StartupTest, IdleStateFollowsTheCheckBoxAndBusyStateLeavesOnlyStop) {
     MainWindow w(desktop);
     ASSERT_TRUE(w.start());
-    const QList<QWidget*> group = {w.browseVideoButton, w.browseFolderButton, w.formatCombo,
-                                   w.saveEveryCheck,    w.intervalCombo,      w.playAndSaveButton,
-                                   w.extractAllButton,  w.playButton,         w.nextFrameButton,
-                                   w.saveFrameButton,   w.videoInfoButton};
-    w.setBusyState();
+    const QList<QWidget*> group = {
+        w.browseVideoButton, w.browseFolderButton, w.formatCombo, w.saveEveryCheck,  w.intervalCombo,
+        w.playAndSaveButton, w.extractAllButton,   w.playButton,  w.saveFrameButton, w.videoInfoButton};
+    w.showControlState(ControlState::Busy);
     for (QWidget* control : group)
         EXPECT_FALSE(control->isEnabled()) << labelOf(control).toStdString();
     EXPECT_TRUE(w.stopButton->isEnabled());
 
     for (const bool checked : {false, true}) {
         w.saveEveryCheck->setChecked(checked);
-        w.setBusyState();
-        w.setIdleState();
+        w.showControlState(ControlState::Busy);
+        w.showControlState(ControlState::Idle);
         for (QWidget* control : group) {
             const bool followsBox = control == w.intervalCombo || control == w.playAndSaveButton;
             EXPECT_EQ(control->isEnabled(), followsBox ? checked : true) << labelOf(control).toStdString();
@@ -207,8 +204,8 @@ TEST_F(StartupTest, MissingSplashFileShowsItsMessageAndEndsTheStart) {
     EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::OK);
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint)) << "no skin was loaded";
-    EXPECT_EQ(w.video, nullptr);
-    EXPECT_EQ(w.imageWriter, nullptr);
+    EXPECT_EQ(w.preview().video(), nullptr);
+    EXPECT_EQ(w.exports().imageWriter(), nullptr);
 }
 
 TEST_F(StartupTest, FirstStartShowsTheDefaultsAndClosingStoresThem) {
@@ -217,13 +214,14 @@ TEST_F(StartupTest, FirstStartShowsTheDefaultsAndClosingStoresThem) {
         MainWindow w(desktop);
         ASSERT_TRUE(w.start());
         EXPECT_EQ(w.formatCombo->currentText(), "BMP");
-        EXPECT_EQ(w.settings.format, "BMP") << "the entry's own text replaces the stored \"Bmp\"";
-        EXPECT_EQ(w.settings.interval, "1 minute");
+        EXPECT_EQ(w.outputOptions().settings().format, "BMP")
+            << "the entry's own text replaces the stored \"Bmp\"";
+        EXPECT_EQ(w.outputOptions().settings().interval, "1 minute");
         EXPECT_EQ(w.intervalCombo->currentIndex(), -1) << "the stored interval is never shown";
-        EXPECT_EQ(w.settings.outputFolder, home);
+        EXPECT_EQ(w.outputOptions().settings().outputFolder, home);
         EXPECT_EQ(w.outputFolderEdit->text(), home);
-        EXPECT_NE(w.video, nullptr);
-        EXPECT_NE(w.imageWriter, nullptr);
+        EXPECT_NE(w.preview().video(), nullptr);
+        EXPECT_NE(w.exports().imageWriter(), nullptr);
         w.close();
     }
     const StoredSettings stored = LoadStoredSettings();
@@ -250,10 +248,10 @@ TEST_F(StartupTest, StoredFormatSelectsItsEntryWhateverItsCase) {
         MainWindow w(desktop);
         ASSERT_TRUE(w.start());
         EXPECT_EQ(w.formatCombo->currentText(), c.shown);
-        EXPECT_EQ(w.settings.format, c.shown);
-        EXPECT_EQ(w.settings.interval, "20 frames             ");
+        EXPECT_EQ(w.outputOptions().settings().format, c.shown);
+        EXPECT_EQ(w.outputOptions().settings().interval, "20 frames             ");
         EXPECT_EQ(w.outputFolderEdit->text(), "/srv/pictures");
-        EXPECT_EQ(w.settings.outputFolder, "/srv/pictures");
+        EXPECT_EQ(w.outputOptions().settings().outputFolder, "/srv/pictures");
     }
 }
 

@@ -27,7 +27,6 @@ QString enabledControls(const MainWindow& w) {
         {"extractAllButton", w.extractAllButton},
         {"playButton", w.playButton},
         {"stopButton", w.stopButton},
-        {"nextFrameButton", w.nextFrameButton},
         {"saveFrameButton", w.saveFrameButton},
         {"videoInfoButton", w.videoInfoButton},
     };
@@ -60,7 +59,7 @@ fs::path ExportTest::open(Fixture kind, const std::string& name) {
     fs::copy_file(fixtureVideo(kind), video, fs::copy_options::overwrite_existing);
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
     QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
-    EXPECT_TRUE(w.videoOpen) << video;
+    EXPECT_TRUE(w.preview().videoOpen()) << video;
     return video;
 }
 
@@ -70,7 +69,7 @@ void ExportTest::setOutputFolder(const fs::path& chosen) {
 }
 
 void ExportTest::selectFormat(int position) {
-    setIndexAndRun(*w.formatCombo, position, [this] { w.formatChosen(); });
+    setIndexAndRun(*w.formatCombo, position, [this] { w.outputOptions().formatChosen(); });
 }
 
 void ExportTest::tickPlayAndSaveTimer() {

@@ -6,11 +6,14 @@
 // was up, so a test sees the states in the middle of a run.
 
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TempDir.h"
+#include "video/Preview.h"
 
 #include <QString>
 #include <filesystem>
@@ -24,7 +27,7 @@ namespace strovane::test {
 
 // The names of the enabled operation controls, in the window's table order:
 // "browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo playAndSaveButton
-// extractAllButton play stopButton nextFrameButton saveFrameButton videoInfoButton".
+// extractAllButton playButton stopButton saveFrameButton videoInfoButton".
 QString enabledControls(const MainWindow& w);
 
 class RecordingDesktop : public ScriptedDesktop {

@@ -22,7 +22,7 @@ namespace {
 // save, whose box is not ticked.
 const QString AfterARun =
     QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck extractAllButton "
-                   "playButton stopButton nextFrameButton saveFrameButton videoInfoButton");
+                   "playButton stopButton saveFrameButton videoInfoButton");
 
 using ExtractTest = ExportTest;
 
@@ -44,7 +44,7 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         selectFormat(c.format);
         // Stepped on first: the run still starts at the first frame.
         for (int step = 0; step < 3; ++step)
-            w.stepFrame();
+            w.preview().stepFrame();
 
         QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
 
@@ -58,12 +58,12 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
             const fs::path file = subfolder / ("Frame" + std::to_string(frame) + c.extension);
             EXPECT_EQ(frameNumberInFile(file), frame) << file;
         }
-        EXPECT_EQ(w.extractIndex, frames);
+        EXPECT_EQ(w.exports().extractedFrames(), frames);
         EXPECT_EQ(w.positionSlider->value(), 0);
         EXPECT_EQ(w.statusBar->currentMessage(), QStringLiteral("Current Time: 0ms    Current Frame: 1"))
             << "back on the first frame";
         EXPECT_EQ(enabledControls(w), AfterARun);
-        EXPECT_EQ(w.playAndSaveFrame, 1);
+        EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(enabledControls(w),
               QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo "
                              "extractAllButton playButton stopButton "
-                             "nextFrameButton saveFrameButton videoInfoButton"))
+                             "saveFrameButton videoInfoButton"))
         << "play and save stays off after No, even with its box ticked";
 
     // Yes: the same frames as into a new folder, the first included; what
@@ -118,7 +118,7 @@ TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
     QTest::mouseClick(w.playButton, Qt::LeftButton);
     desktop.whileMessageIsUp = [this] {
         for (int tick = 0; tick < 3; ++tick)
-            w.playbackTick();
+            w.preview().playbackTick();
     };
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
     QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
@@ -158,7 +158,7 @@ TEST_F(ExtractTest, ChecksBeforeARun) {
     // A missing output folder: the message, then the end of a run; nothing is
     // written and no folder made.
     open(Fixture::MjpegAvi, "clip.avi");
-    w.stepFrame();
+    w.preview().stepFrame();
     setOutputFolder(out / "gone");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     QTest::mouseClick(w.extractAllButton, Qt::LeftButton);

@@ -22,7 +22,7 @@ namespace {
 const QString AllEnabled =
     QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo "
                    "playAndSaveButton extractAllButton playButton stopButton "
-                   "nextFrameButton saveFrameButton videoInfoButton");
+                   "saveFrameButton videoInfoButton");
 
 class PlayAndSaveTest : public ExportTest {
 protected:
@@ -33,7 +33,7 @@ protected:
     }
 
     void chooseInterval(int entry) {
-        setIndexAndRun(*w.intervalCombo, entry, [this] { w.intervalChosen(); });
+        setIndexAndRun(*w.intervalCombo, entry, [this] { w.outputOptions().intervalChosen(); });
     }
 
     // Ticks until the run has ended and its timer stopped, or `limit` ticks.
@@ -81,7 +81,7 @@ TEST_F(PlayAndSaveTest, WritesTheDueFramesAtEachInterval) {
         for (int frame : c.written)
             EXPECT_EQ(frameNumberInFile(out / "clip" / ("Frame" + std::to_string(frame) + ".png")), frame);
         EXPECT_EQ(enabledControls(w), AllEnabled);
-        EXPECT_EQ(w.playAndSaveFrame, 1);
+        EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(PlayAndSaveTest, EndsAtTheSlidersEnd) {
                   video.string() + "'"));
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
     QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
-    ASSERT_TRUE(w.videoOpen);
+    ASSERT_TRUE(w.preview().videoOpen());
     chooseInterval(2);
 
     QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
@@ -106,7 +106,7 @@ TEST_F(PlayAndSaveTest, EndsAtTheSlidersEnd) {
     EXPECT_EQ(filesIn(out / "long"), frameNames({1, 31, 61, 91, 121, 151, 181, 211, 241}, ".bmp"));
     EXPECT_EQ(frameNumberInFile(out / "long" / "Frame241.bmp"), 241);
     EXPECT_EQ(w.positionSlider->value(), 0);
-    EXPECT_TRUE(w.stopRequested);
+    EXPECT_TRUE(w.preview().stopRequested());
     EXPECT_EQ(enabledControls(w), AllEnabled);
 }
 
@@ -117,11 +117,11 @@ TEST_F(PlayAndSaveTest, AfterStopTheTimerLeavesThePreviewAlone) {
     for (int tick = 0; tick < 5; ++tick)
         tickPlayAndSaveTimer();
     QTest::mouseClick(w.stopButton, Qt::LeftButton);
-    w.playAndSaveFrame = 7;
+    ASSERT_NE(w.exports().playAndSaveFrame(), 1) << "the run had moved on";
 
     tickPlayAndSaveTimer();
     EXPECT_FALSE(w.playAndSaveTimer->isActive());
-    EXPECT_EQ(w.playAndSaveFrame, 1);
+    EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     EXPECT_EQ(w.positionSlider->value(), 0);
 
     // The user's own moves stay where they are, on the real timer too.
@@ -132,11 +132,11 @@ TEST_F(PlayAndSaveTest, AfterStopTheTimerLeavesThePreviewAlone) {
     EXPECT_EQ(w.positionSlider->value(), moved);
 
     // A new click starts a new run from frame 1.
-    setValueAndRun(*w.positionSlider, 0, [this] { w.seekToSlider(); });
+    setValueAndRun(*w.positionSlider, 0, [this] { w.preview().seekToSlider(); });
     QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     EXPECT_TRUE(w.playAndSaveTimer->isActive());
     tickPlayAndSaveTimer();
-    EXPECT_EQ(w.playAndSaveFrame, 11);
+    EXPECT_EQ(w.exports().playAndSaveFrame(), 11);
     QTest::mouseClick(w.stopButton, Qt::LeftButton);
 }
 
@@ -144,7 +144,7 @@ TEST_F(PlayAndSaveTest, ARunStartedPastTheDueFrameWritesOnlyTheClickedFrame) {
     open(Fixture::MjpegAvi, "clip.avi");
     chooseInterval(0);
     for (int step = 0; step < 4; ++step)
-        w.stepFrame();
+        w.preview().stepFrame();
     QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     // The due frame is never shown again: the run goes to the video's end.
     tickUntilStopped(fixtureInfo(Fixture::MjpegAvi).frames + 10);
@@ -166,8 +166,8 @@ TEST_F(PlayAndSaveTest, ChecksAtEachSave) {
 
     // No interval chosen.
     open(Fixture::MjpegAvi, "clip.avi");
-    setIndexAndRun(*w.intervalCombo, -1, [this] { w.intervalChosen(); });
-    w.stepFrame();
+    setIndexAndRun(*w.intervalCombo, -1, [this] { w.outputOptions().intervalChosen(); });
+    w.preview().stepFrame();
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 2u);
@@ -199,7 +199,7 @@ TEST_F(PlayAndSaveTest, NothingIsSavedUnderTheNameOfARefusedFile) {
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(refused.string()), 1});
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
-    ASSERT_FALSE(w.videoOpen);
+    ASSERT_FALSE(w.preview().videoOpen());
 
     QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     for (int tick = 0; tick < 5; ++tick)

@@ -27,7 +27,7 @@ using SaveFrameTest = ExportTest;
 TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
     const fs::path video = open(Fixture::MjpegAvi, "holiday.avi");
     for (int step = 0; step < 3; ++step)
-        w.stepFrame();
+        w.preview().stepFrame();
 
     const struct {
         const char* name;

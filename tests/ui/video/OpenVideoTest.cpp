@@ -58,7 +58,7 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
     EXPECT_TRUE(desktop.messages.empty());
 
     // A second file replaces the first, from its own first frame.
-    w.moveSlider(50);
+    w.preview().moveSlider(50);
     open(Fixture::OddSize);
     EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 65");
     EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 20");
@@ -68,7 +68,7 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
 
 TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
     open(Fixture::H264Mp4);
-    w.moveSlider(50);
+    w.preview().moveSlider(50);
     const QString bogus = writeFile(QStringLiteral("notes 100% #1.avi"), "not a video at all\n");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     choose(bogus);
@@ -79,13 +79,13 @@ TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
     EXPECT_EQ(message.title, "Strovane");
     EXPECT_EQ(message.buttons, MsgButtons::OK);
     EXPECT_EQ(message.icon, MsgIcon::None);
-    EXPECT_FALSE(w.videoOpen);
-    EXPECT_FALSE(w.video->IsOpen());
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_FALSE(w.preview().video()->IsOpen());
     EXPECT_EQ(w.videoPathEdit->text(), bogus);
     EXPECT_EQ(w.positionSlider->value(), 0);
 
     // With nothing open the preview stays still.
-    w.nextFrameButton->click();
+    w.preview().stepFrame();
     EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
@@ -101,7 +101,7 @@ TEST_F(OpenVideoTest, AnAudioFileOpensAndLeavesTheLabels) {
 
 TEST_F(OpenVideoTest, CancellingStopsPlaybackAndChangesNothingElse) {
     open(Fixture::H264Mp4);
-    w.startPlayback();
+    w.preview().startPlayback();
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
     w.playAndSaveTimer->start();
     const int frame = shownFrame();
@@ -112,7 +112,7 @@ TEST_F(OpenVideoTest, CancellingStopsPlaybackAndChangesNothingElse) {
     EXPECT_FALSE(w.playbackTimer->isActive());
     EXPECT_FALSE(w.playAndSaveTimer->isActive());
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_TRUE(w.videoOpen);
+    EXPECT_TRUE(w.preview().videoOpen());
     EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::H264Mp4));
     EXPECT_EQ(w.saveEveryCheck->isEnabled(), checkEnabled) << "no control's state changes";
     QTest::qWait(30);
@@ -121,10 +121,10 @@ TEST_F(OpenVideoTest, CancellingStopsPlaybackAndChangesNothingElse) {
 
 TEST_F(OpenVideoTest, AFailingVideoCallStopsPlaybackAndNamesTheFileAndReason) {
     open(Fixture::H264Mp4);
-    w.startPlayback();
+    w.preview().startPlayback();
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    runVideoHandler(w,
-                    [] { throw MediaError("/videos/clip.mp4", "Invalid data found when processing input"); });
+    w.preview().runGuarded(
+        [] { throw MediaError("/videos/clip.mp4", "Invalid data found when processing input"); });
     EXPECT_FALSE(w.playbackTimer->isActive());
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages.front().prompt, "/videos/clip.mp4: Invalid data found when processing input");
@@ -152,16 +152,16 @@ TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {
     EXPECT_FALSE(drop({video, QUrl::fromLocalFile(pathOf(Fixture::H264Mp4))}));
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.avi"))}));
-    w.setBusyState();
+    w.showControlState(ControlState::Busy);
     EXPECT_FALSE(drop({video}));
-    EXPECT_FALSE(w.videoOpen);
+    EXPECT_FALSE(w.preview().videoOpen());
     EXPECT_TRUE(w.videoPathEdit->text().isEmpty());
-    w.setIdleState();
+    w.showControlState(ControlState::Idle);
 
     w.playbackTimer->start();
     EXPECT_TRUE(drop({video}));
     EXPECT_FALSE(w.playbackTimer->isActive());
-    EXPECT_TRUE(w.videoOpen);
+    EXPECT_TRUE(w.preview().videoOpen());
     EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::MjpegAvi));
     EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 30");
     EXPECT_EQ(shownFrame(), 1);

@@ -27,7 +27,7 @@ QString positionText(int time, int frame) {
 TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     open(Fixture::H264Mp4);
     const int frames = test::fixtureInfo(Fixture::H264Mp4).frames;
-    const int duration = w.video->VideoDuration();
+    const int duration = w.preview().video()->VideoDuration();
     ASSERT_GT(duration, 0);
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(status(), positionText(0, 1));
@@ -35,29 +35,29 @@ TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     // A second seek from the slider the step moves would show a frame twice
     // or skip one; the sequence must be the decoder's own.
     for (int expected = 2; expected <= frames; ++expected) {
-        w.nextFrameButton->click();
+        w.preview().stepFrame();
         ASSERT_EQ(shownFrame(), expected);
         const int time = (expected - 1) * FrameMs;
         ASSERT_EQ(status(), positionText(time, expected));
         ASSERT_EQ(w.positionSlider->value(), timeToSlider(time, duration, 100));
-        ASSERT_EQ(w.currentFrame.bytes().data(), w.videoView->frame().bytes().data())
+        ASSERT_EQ(w.preview().currentFrame().bytes().data(), w.videoView->frame().bytes().data())
             << "the view draws the buffer the exports write";
     }
-    EXPECT_FALSE(w.stepping);
+    EXPECT_FALSE(w.preview().stepping());
 
-    w.nextFrameButton->click();
+    w.preview().stepFrame();
     EXPECT_EQ(status(), "no Picture");
-    EXPECT_TRUE(w.currentFrame.empty());
+    EXPECT_TRUE(w.preview().currentFrame().empty());
     EXPECT_TRUE(w.videoView->frame().empty());
     EXPECT_TRUE(w.videoView->pictureRect().isNull());
 }
 
 TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
     open(Fixture::H264Mp4);
-    const int duration = w.video->VideoDuration();
+    const int duration = w.preview().video()->VideoDuration();
     const auto frameAt = [&](int value) { return sliderToTime(value, 100, duration) / FrameMs + 1; };
 
-    w.moveSlider(37);
+    w.preview().moveSlider(37);
     EXPECT_EQ(shownFrame(), frameAt(37));
     EXPECT_EQ(status(), positionText((frameAt(37) - 1) * FrameMs, frameAt(37)));
 
@@ -70,26 +70,26 @@ TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
     EXPECT_EQ(shownFrame(), 1);
 
     // Setting the value it already has still seeks back.
-    w.nextFrameButton->click();
-    w.nextFrameButton->click();
+    w.preview().stepFrame();
+    w.preview().stepFrame();
     ASSERT_EQ(w.positionSlider->value(), 3);
-    w.moveSlider(3);
+    w.preview().moveSlider(3);
     EXPECT_EQ(shownFrame(), frameAt(3));
-    w.moveSlider(100);
+    w.preview().moveSlider(100);
     EXPECT_EQ(shownFrame(), test::fixtureInfo(Fixture::H264Mp4).frames) << "the end shows the last frame";
 }
 
 TEST_F(PreviewTest, PlayAdvancesOnTheTimerAndStopReturnsToTheStart) {
     open(Fixture::H264Mp4);
-    w.moveSlider(20);
+    w.preview().moveSlider(20);
     const int from = shownFrame();
     w.saveEveryCheck->setChecked(true);
-    w.saveEveryToggled();
+    w.outputOptions().saveEveryToggled();
 
     QTest::mouseClick(w.playButton, Qt::LeftButton);
     EXPECT_TRUE(w.playbackTimer->isActive());
     EXPECT_EQ(w.playbackTimer->interval(), 5);
-    EXPECT_FALSE(w.stopRequested);
+    EXPECT_FALSE(w.preview().stopRequested());
     EXPECT_FALSE(w.saveEveryCheck->isEnabled());
     EXPECT_FALSE(w.playAndSaveButton->isEnabled());
     EXPECT_FALSE(w.intervalCombo->isEnabled());
@@ -100,7 +100,7 @@ TEST_F(PreviewTest, PlayAdvancesOnTheTimerAndStopReturnsToTheStart) {
 
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= from + 3, 5000);
     QTest::mouseClick(w.stopButton, Qt::LeftButton);
-    EXPECT_TRUE(w.stopRequested);
+    EXPECT_TRUE(w.preview().stopRequested());
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(status(), positionText(0, 1));
@@ -115,32 +115,32 @@ TEST_F(PreviewTest, PlayAdvancesOnTheTimerAndStopReturnsToTheStart) {
 
 TEST_F(PreviewTest, PlayAtTheEndRewindsAndPlaysOnFromTheStart) {
     open(Fixture::H264Mp4);
-    w.moveSlider(100);
-    w.stopRequested = true; // as stop left it
-    w.startPlayback();
+    w.preview().moveSlider(100);
+    w.preview().setStopRequested(true); // as stop left it
+    w.preview().startPlayback();
     EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(shownFrame(), 1);
-    EXPECT_TRUE(w.stopRequested) << "a rewinding press leaves the stop request";
+    EXPECT_TRUE(w.preview().stopRequested()) << "a rewinding press leaves the stop request";
     EXPECT_TRUE(w.playbackTimer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
     EXPECT_EQ(shownFrame(), 1);
 
-    w.startPlayback(); // the second press plays
-    EXPECT_FALSE(w.stopRequested);
+    w.preview().startPlayback(); // the second press plays
+    EXPECT_FALSE(w.preview().stopRequested());
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
-    w.stop();
+    w.preview().stop();
     QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
 }
 
 TEST_F(PreviewTest, WithoutAVideoTheHandlersDoNothing) {
-    w.nextFrameButton->click();
-    w.moveSlider(50);
-    w.startPlayback();
+    w.preview().stepFrame();
+    w.preview().moveSlider(50);
+    w.preview().startPlayback();
     EXPECT_TRUE(w.playbackTimer->isActive()) << "the timer runs; its ticks do nothing";
     QTest::qWait(30);
-    w.stop();
+    w.preview().stop();
     QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
-    EXPECT_TRUE(w.currentFrame.empty());
+    EXPECT_TRUE(w.preview().currentFrame().empty());
     EXPECT_TRUE(status().isEmpty());
     EXPECT_TRUE(desktop.calls.size() == 1) << "only the start-up's instance check";
 }

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(VideoInfoTest, ListsTheTracksOfTheFileInTheInputField) {
     open(Fixture::H264Mp4);
-    w.moveSlider(30);
+    w.preview().moveSlider(30);
     const int frame = shownFrame();
 
     VideoFile reference;
@@ -85,7 +85,7 @@ TEST_F(VideoInfoTest, ListsTheTracksOfTheFileInTheInputField) {
     EXPECT_EQ(desktop.modalTitles, std::vector<QString>{"video information"});
     EXPECT_EQ(shownFrame(), frame) << "the preview keeps its place";
     EXPECT_EQ(w.positionSlider->value(), 30);
-    w.nextFrameButton->click();
+    w.preview().stepFrame();
     EXPECT_EQ(shownFrame(), frame + 1);
 }
 
@@ -177,7 +177,7 @@ TEST_F(VideoInfoTest, AFileThatCannotBeReadIsToldOnceAndTheDialogStaysUsable) {
     ASSERT_TRUE(QFile::copy(pathOf(Fixture::H264Mp4), path));
     open(Fixture::H264Mp4);
     choose(path);
-    ASSERT_TRUE(w.videoOpen);
+    ASSERT_TRUE(w.preview().videoOpen());
     ASSERT_TRUE(QFile::remove(path));
 
     desktop.messageAnswers.push_back(MsgAnswer::OK);
@@ -194,8 +194,8 @@ TEST_F(VideoInfoTest, AFileThatCannotBeReadIsToldOnceAndTheDialogStaysUsable) {
         QTest::mouseClick(info.closeButton, Qt::LeftButton);
         EXPECT_TRUE(info.errorLabel->text().isEmpty());
     });
-    EXPECT_TRUE(w.videoOpen) << "the preview's own file stays open";
-    w.nextFrameButton->click();
+    EXPECT_TRUE(w.preview().videoOpen()) << "the preview's own file stays open";
+    w.preview().stepFrame();
     EXPECT_EQ(shownFrame(), 2);
 }
 

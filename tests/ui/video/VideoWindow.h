@@ -4,10 +4,13 @@
 // tell which fixture frame the preview shows.
 
 #include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 #include "video/VideoView.h"
 
 #include <QPushButton>
@@ -39,7 +42,7 @@ protected:
     }
     void open(Fixture kind) {
         choose(pathOf(kind));
-        ASSERT_TRUE(w.videoOpen) << fixtureInfo(kind).name;
+        ASSERT_TRUE(w.preview().videoOpen()) << fixtureInfo(kind).name;
     }
 
     // The fixture number of the frame on screen; -1 for none.
