@@ -1,6 +1,7 @@
 #include "about/AboutBox.h"
 
 #include "about/Version.h"
+#include "platform/Twips.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,13 +10,8 @@ namespace strovane {
 
 namespace {
 
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-
 SkinLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
-    auto* skinned = new SkinLabel(text, parent);
-    skinned->setGeometry(px(left), px(top), px(width), px(height));
+    auto* skinned = place(new SkinLabel(text, parent), left, top, width, height);
     // The designer's MS Sans Serif, here its Liberation stand-in.
     skinned->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     return skinned;
@@ -44,8 +40,7 @@ AboutBox::AboutBox(Desktop& desktop, QWidget* owner, SkinFormer skinForm)
     addressLabel =
         label(client, QStringLiteral("https://halvorix.example/strovane\nsupport@halvorix.example"), 225,
               2175, 5460, 450);
-    okButton = new QPushButton(QStringLiteral("OK"), client);
-    okButton->setGeometry(px(2640), px(2760), px(1335), px(410));
+    okButton = place(new QPushButton(QStringLiteral("OK"), client), 2640, 2760, 1335, 410);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     skin = new SkinEngine(this);
