@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
+#include "support/Layout.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
@@ -46,7 +47,8 @@ TEST_F(AboutTest, DressedByItsOwnSkinAndBuiltAfreshEachTime) {
         EXPECT_NE(about.skin, w.skin) << "the box has a skin engine of its own";
         EXPECT_EQ(about.okButton->property("skinSection").toString(), "DefaultButt");
         EXPECT_EQ(about.disclaimerLabel->property("skinSection").toString(), "Label");
-        EXPECT_EQ(about.okButton->geometry(), QRect(176, 184, 89, 27));
+        EXPECT_EQ(test::layoutProblems(*about.okButton->parentWidget()).join(QLatin1Char('\n')).toStdString(),
+                  "");
         EXPECT_FALSE(about.disclaimerLabel->text().isEmpty());
         EXPECT_EQ(about.addressLabel->text().count(QLatin1Char('\n')), 1) << "web site, then e-mail";
         return int(QDialog::Accepted);

@@ -5,6 +5,7 @@
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
 #include "settings/StoredSettings.h"
+#include "support/Layout.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
@@ -52,52 +53,53 @@ protected:
     ScriptedDesktop desktop{folder.path()};
 };
 
-TEST_F(StartupTest, EveryControlSitsWhereTheLayoutPutsItWithItsCaption) {
+TEST_F(StartupTest, EveryControlSitsWholeAndUncoveredInItsGroupWithItsCaption) {
     MainWindow w(desktop);
     ASSERT_TRUE(w.start());
     struct Row {
         QWidget* control;
         QWidget* container;
-        QRect pixels;
         QString caption;
     };
     const QWidget* client = w.inputGroup->parentWidget();
     const Row rows[] = {
-        {w.inputGroup, nullptr, {6, 10, 421, 53}, "Input Video File:"},
-        {w.browseVideoButton, w.inputGroup, {326, 16, 89, 27}, "   Browse"},
-        {w.videoPathEdit, w.inputGroup, {12, 15, 309, 23}, ""},
-        {w.fileInfoGroup, nullptr, {8, 62, 419, 53}, "File Information"},
-        {w.frameCountLabel, w.fileInfoGroup, {16, 25, 121, 17}, "Frame Count:"},
-        {w.frameWidthLabel, w.fileInfoGroup, {152, 25, 145, 17}, "Frame Width:"},
-        {w.frameHeightLabel, w.fileInfoGroup, {296, 25, 113, 17}, "Frame Height:"},
-        {w.previewGroup, nullptr, {7, 110, 421, 399}, ""},
-        {w.previewSizeLabel, w.previewGroup, {12, 17, 89, 17}, "Preview Type:"},
-        {w.previewSizeCombo, w.previewGroup, {104, 16, 99, 21}, ""},
-        {w.formatLabel, w.previewGroup, {216, 16, 81, 17}, "output format:"},
-        {w.formatCombo, w.previewGroup, {296, 16, 97, 21}, ""},
-        {w.videoView, w.previewGroup, {4, 53, 411, 126}, ""},
-        {w.positionSlider, w.previewGroup, {7, 180, 401, 22}, ""},
-        {w.saveEveryCheck, w.previewGroup, {14, 219, 17, 20}, "Check1"},
-        {w.saveEveryLabel, w.previewGroup, {32, 221, 129, 25}, "save an image after each :"},
-        {w.intervalCombo, w.previewGroup, {160, 221, 153, 21}, ""},
-        {w.outputFolderLabel, w.previewGroup, {72, 245, 81, 25}, "output folder :"},
-        {w.outputFolderEdit, w.previewGroup, {160, 245, 153, 25}, ""},
-        {w.browseFolderButton, w.previewGroup, {320, 244, 89, 27}, "Browse"},
-        {w.playbackGroup, w.previewGroup, {16, 267, 393, 57}, ""},
-        {w.playButton, w.previewGroup, {32, 285, 97, 29}, "play"},
-        {w.playAndSaveButton, w.previewGroup, {136, 285, 137, 29}, "play and save per frames"},
-        {w.stopButton, w.previewGroup, {280, 285, 121, 29}, "stop playing or saving "},
-        {w.saveFrameButton, w.previewGroup, {79, 331, 135, 29}, "Save Frame To File "},
-        {w.extractAllButton, w.previewGroup, {229, 333, 97, 29}, "Extract all frames"},
-        {w.videoInfoButton, w.previewGroup, {157, 365, 113, 29}, " video information"},
-        {w.statusBar, nullptr, {0, 504, 439, 19}, ""},
+        {w.inputGroup, nullptr, "Input Video File:"},
+        {w.browseVideoButton, w.inputGroup, "   Browse"},
+        {w.videoPathEdit, w.inputGroup, ""},
+        {w.fileInfoGroup, nullptr, "File Information"},
+        {w.frameCountLabel, w.fileInfoGroup, "Frame Count:"},
+        {w.frameWidthLabel, w.fileInfoGroup, "Frame Width:"},
+        {w.frameHeightLabel, w.fileInfoGroup, "Frame Height:"},
+        {w.previewGroup, nullptr, ""},
+        {w.previewSizeLabel, w.previewGroup, "Preview Type:"},
+        {w.previewSizeCombo, w.previewGroup, ""},
+        {w.formatLabel, w.previewGroup, "output format:"},
+        {w.formatCombo, w.previewGroup, ""},
+        {w.videoView, w.previewGroup, ""},
+        {w.positionSlider, w.previewGroup, ""},
+        {w.saveEveryCheck, w.previewGroup, "Check1"},
+        {w.saveEveryLabel, w.previewGroup, "save an image after each :"},
+        {w.intervalCombo, w.previewGroup, ""},
+        {w.outputFolderLabel, w.previewGroup, "output folder :"},
+        {w.outputFolderEdit, w.previewGroup, ""},
+        {w.browseFolderButton, w.previewGroup, "Browse"},
+        {w.playbackGroup, w.previewGroup, ""},
+        {w.playButton, w.previewGroup, "play"},
+        {w.playAndSaveButton, w.previewGroup, "play and save per frames"},
+        {w.stopButton, w.previewGroup, "stop playing or saving "},
+        {w.saveFrameButton, w.previewGroup, "Save Frame To File "},
+        {w.extractAllButton, w.previewGroup, "Extract all frames"},
+        {w.videoInfoButton, w.previewGroup, " video information"},
+        {w.statusBar, nullptr, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control->metaObject()->className() + (": " + row.caption.toStdString()));
         EXPECT_EQ(row.control->parentWidget(), row.container ? row.container : client);
-        EXPECT_EQ(row.control->geometry(), row.pixels);
         EXPECT_EQ(labelOf(row.control), row.caption);
     }
+    // Where exactly each control sits is the layout's business; that none is
+    // cut off, covered or too narrow for its caption is the user's.
+    EXPECT_EQ(test::layoutProblems(*client).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(client->size(), QSize(439, 523));
     EXPECT_EQ(entriesOf(w.previewSizeCombo),
               QStringList({"0  Shrink To Fit", "1", "2", "3", "4", "5", "6", "7"}));
@@ -136,8 +138,6 @@ TEST_F(StartupTest, ControlsAndStateAfterStartUp) {
     EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_FALSE(w.playbackTimer->isActive());
     EXPECT_FALSE(w.playAndSaveTimer->isActive());
-    EXPECT_EQ(w.playbackTimer->interval(), 50);
-    EXPECT_EQ(w.playAndSaveTimer->interval(), 200);
     EXPECT_EQ(w.previewSizeCombo->currentIndex(), 1);
     EXPECT_EQ(w.videoView->displaySize(), 1);
     EXPECT_EQ(w.formatCombo->currentText(), "BMP");

@@ -110,6 +110,19 @@ TEST_F(PlayAndSaveTest, EndsAtTheSlidersEnd) {
     EXPECT_EQ(enabledControls(w), AllEnabled);
 }
 
+TEST_F(PlayAndSaveTest, ARunGoesOnByItsTimerAloneToTheEnd) {
+    // The other tests tick by hand; this one leaves it to the timer, as the
+    // user does, so a timer that never ticks or never stops shows here.
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
+    ASSERT_TRUE(w.playAndSaveTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playAndSaveTimer->isActive(), 60000);
+    EXPECT_EQ(filesIn(out / "clip"), frameNames({1, 11, 21}, ".bmp"));
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
 TEST_F(PlayAndSaveTest, AfterStopTheTimerLeavesThePreviewAlone) {
     open(Fixture::MjpegAvi, "clip.avi");
     chooseInterval(0);

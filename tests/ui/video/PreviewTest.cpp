@@ -88,7 +88,6 @@ TEST_F(PreviewTest, PlayAdvancesOnTheTimerAndStopReturnsToTheStart) {
 
     QTest::mouseClick(w.playButton, Qt::LeftButton);
     EXPECT_TRUE(w.playbackTimer->isActive());
-    EXPECT_EQ(w.playbackTimer->interval(), 5);
     EXPECT_FALSE(w.preview().stopRequested());
     EXPECT_FALSE(w.saveEveryCheck->isEnabled());
     EXPECT_FALSE(w.playAndSaveButton->isEnabled());

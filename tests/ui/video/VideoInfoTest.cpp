@@ -4,6 +4,7 @@
 #include "VideoWindow.h"
 
 #include "media/video/VideoFile.h"
+#include "support/Layout.h"
 #include "support/TempDir.h"
 #include "video/VideoInfoDialog.h"
 
@@ -89,18 +90,14 @@ TEST_F(VideoInfoTest, ListsTheTracksOfTheFileInTheInputField) {
     EXPECT_EQ(shownFrame(), frame + 1);
 }
 
-TEST_F(VideoInfoTest, DressedInTheSkinAndLaidOutAsDesigned) {
+TEST_F(VideoInfoTest, DressedInTheSkinWithNothingCutOffOrCovered) {
     open(Fixture::H264Mp4);
     whileShown([](VideoInfoDialog& info) {
         EXPECT_EQ(info.width(), VideoInfoDialog::OuterWidth);
         EXPECT_NE(info.findChild<QWidget*>("SkinCaption"), nullptr) << "the skin draws its caption";
         EXPECT_EQ(info.closeButton->text(), "&Close");
         const QWidget* client = info.closeButton->parentWidget();
-        EXPECT_EQ(info.closeButton->geometry(), QRect(176, 280, 89, 27));
-        EXPECT_EQ(info.audioGroup->geometry(), QRect(32, 168, 369, 103));
-        EXPECT_EQ(info.audioBitRateField->geometry(), QRect(255, 55, 73, 19));
-        EXPECT_EQ(info.audioCodecField->width(), 241);
-        EXPECT_EQ(info.errorLabel->geometry(), QRect(256, 12, 105, 41));
+        EXPECT_EQ(test::layoutProblems(*client).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_GE(client->width(), info.audioGroup->geometry().right()) << "nothing cut off";
     });
 }
