@@ -138,37 +138,61 @@ void MainWindow::buildPreviewControls(QWidget* client) {
 }
 
 void MainWindow::createParts() {
-    m_outputOptions = std::make_unique<OutputOptions>(
-        *m_desktop, OutputControls{this, saveEveryCheck, intervalCombo, playAndSaveButton, formatCombo,
-                                   outputFolderEdit, browseFolderButton});
-    m_preview = std::make_unique<Preview>(
-        *m_desktop,
-        PreviewControls{this, &fileDialog, browseVideoButton, videoPathEdit, frameCountLabel, frameWidthLabel,
-                        frameHeightLabel, previewSizeCombo, videoView, positionSlider, playButton, stopButton,
-                        statusBar, playbackTimer, playAndSaveTimer},
-        *this);
-    m_exports = std::make_unique<Exports>(*m_desktop,
-                                          ExportControls{this,
-                                                         &fileDialog,
-                                                         browseVideoButton,
-                                                         videoPathEdit,
-                                                         formatCombo,
-                                                         saveEveryCheck,
-                                                         intervalCombo,
-                                                         outputFolderEdit,
-                                                         browseFolderButton,
-                                                         playButton,
-                                                         playAndSaveButton,
-                                                         stopButton,
-                                                         saveFrameButton,
-                                                         extractAllButton,
-                                                         videoInfoButton,
-                                                         positionSlider,
-                                                         playbackTimer,
-                                                         playAndSaveTimer,
-                                                         videoView,
-                                                         statusBar},
-                                          *m_preview, *this);
+    // Named fields: a part's face lists many controls of one type, where a
+    // swapped pair would compile unnoticed; a field left out is a warning.
+    const OutputControls outputControls{
+        .window = this,
+        .saveEveryCheck = saveEveryCheck,
+        .intervalCombo = intervalCombo,
+        .playAndSaveButton = playAndSaveButton,
+        .formatCombo = formatCombo,
+        .outputFolderEdit = outputFolderEdit,
+        .browseFolderButton = browseFolderButton,
+    };
+    m_outputOptions = std::make_unique<OutputOptions>(*m_desktop, outputControls);
+
+    const PreviewControls previewControls{
+        .window = this,
+        .fileDialog = &fileDialog,
+        .browseVideoButton = browseVideoButton,
+        .videoPathEdit = videoPathEdit,
+        .frameCountLabel = frameCountLabel,
+        .frameWidthLabel = frameWidthLabel,
+        .frameHeightLabel = frameHeightLabel,
+        .previewSizeCombo = previewSizeCombo,
+        .videoView = videoView,
+        .positionSlider = positionSlider,
+        .playButton = playButton,
+        .stopButton = stopButton,
+        .statusBar = statusBar,
+        .playbackTimer = playbackTimer,
+        .playAndSaveTimer = playAndSaveTimer,
+    };
+    m_preview = std::make_unique<Preview>(*m_desktop, previewControls, *this);
+
+    const ExportControls exportControls{
+        .window = this,
+        .fileDialog = &fileDialog,
+        .browseVideoButton = browseVideoButton,
+        .videoPathEdit = videoPathEdit,
+        .formatCombo = formatCombo,
+        .saveEveryCheck = saveEveryCheck,
+        .intervalCombo = intervalCombo,
+        .outputFolderEdit = outputFolderEdit,
+        .browseFolderButton = browseFolderButton,
+        .playButton = playButton,
+        .playAndSaveButton = playAndSaveButton,
+        .stopButton = stopButton,
+        .saveFrameButton = saveFrameButton,
+        .extractAllButton = extractAllButton,
+        .videoInfoButton = videoInfoButton,
+        .positionSlider = positionSlider,
+        .playbackTimer = playbackTimer,
+        .playAndSaveTimer = playAndSaveTimer,
+        .videoView = videoView,
+        .statusBar = statusBar,
+    };
+    m_exports = std::make_unique<Exports>(*m_desktop, exportControls, *m_preview, *this);
 }
 
 void MainWindow::nameControls() {
