@@ -12,15 +12,18 @@
 #include "video/Preview.h"
 #include "video/VideoView.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace strovane {
 namespace {
@@ -108,6 +111,30 @@ TEST_F(StartupTest, EveryControlSitsWholeAndUncoveredInItsGroupWithItsCaption) {
     EXPECT_EQ(entriesOf(w.intervalCombo), QStringList({"10 frames", "20 frames             ", "30 frames"}));
     EXPECT_EQ(w.positionSlider->minimum(), 0);
     EXPECT_EQ(w.positionSlider->maximum(), 100);
+}
+
+TEST_F(StartupTest, AScreenReaderTellsEveryControlApartByWhatItDoes) {
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
+    // What an assistive tool reads out for each control the keyboard reaches.
+    std::map<QString, QString> spokenBy; // name read out -> control
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&w) || control->isWindow())
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << control->objectName().toStdString();
+        const QString spoken = accessible->text(QAccessible::Name).trimmed();
+        SCOPED_TRACE(control->objectName().toStdString() + ": \"" + spoken.toStdString() + "\"");
+        EXPECT_FALSE(spoken.isEmpty());
+        EXPECT_FALSE(spoken.contains(QRegularExpression(QStringLiteral("^(Check|Combo|Command|Text)\\d"))));
+        const auto [earlier, isNew] = spokenBy.emplace(spoken, control->objectName());
+        EXPECT_TRUE(isNew) << "also read out for " << earlier->second.toStdString();
+    }
+    // The box whose caption never shows, and the two buttons both captioned
+    // "Browse".
+    for (const char* name :
+         {"save an image after each", "Browse for the input video file", "Browse for the output folder"})
+        EXPECT_EQ(spokenBy.count(QString::fromLatin1(name)), 1u) << name;
 }
 
 TEST_F(StartupTest, ControlsAndStateAfterStartUp) {
