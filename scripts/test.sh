@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs
-# every test; then builds it all again with AddressSanitizer and UBSan and runs
-# every test once more. Exits non-zero on any failure.
+# every test. Exits non-zero on any failure.
 #
-#   STROVANE_SANITIZED_TESTS=0 scripts/test.sh   skips the sanitized pass
+#   scripts/test.sh             the plain suite: what to run while working
+#   scripts/test.sh --sanitize  then builds it all again with AddressSanitizer
+#                               and UBSan and runs every test once more, as CI
+#                               does; expect it to take several times as long
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sanitize=0
+for arg in "$@"; do
+  case $arg in
+    --sanitize) sanitize=1 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "test.sh: unknown argument \"$arg\" (try --help)" >&2; exit 2 ;;
+  esac
+done
 
 scripts/deps.sh
 
@@ -15,7 +26,7 @@ cmake --build "$BUILD_DIR"
 # Widget tests draw offscreen; nothing needs a real display.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 
-[[ ${STROVANE_SANITIZED_TESTS:-1} == 0 ]] && exit 0
+[[ $sanitize == 1 ]] || exit 0
 
 # The same suite with every memory error, leak and undefined operation fatal.
 # Child processes (strovane-cli, the probes and helpers) inherit the options.

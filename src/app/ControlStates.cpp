@@ -1,6 +1,6 @@
-// The idle and busy states of the twelve operation controls, from one table.
+// The states of the eleven operation controls, from one table.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,46 +11,58 @@ namespace strovane {
 
 namespace {
 
-enum class When { Always, Never, IfChecked };
+// Keep: the state leaves the control as it is.
+enum class When { Always, Never, IfChecked, Keep };
 
 struct OperationControl {
     QWidget* control;
     When idle;
     When busy;
+    When playing;
+    When rewinding;
 };
 
-std::array<OperationControl, 12> operationControls(const frmmain& w) {
+std::array<OperationControl, 11> operationControls(const MainWindow& w) {
+    using enum When;
     return {{
-        {w.cmdFile, When::Always, When::Never},
-        {w.Command2, When::Always, When::Never},
-        {w.cmbFormat, When::Always, When::Never},
-        {w.Check1, When::Always, When::Never},
-        {w.Combo1, When::IfChecked, When::Never},
-        {w.Command1, When::IfChecked, When::Never},
-        {w.Command3, When::Always, When::Never},
-        {w.play, When::Always, When::Never},
-        {w.cmdstop, When::Always, When::Always},
-        {w.cmdNextFrame, When::Always, When::Never},
-        {w.cmdSavePictureAs, When::Always, When::Never},
-        {w.Command5, When::Always, When::Never},
+        // control              idle       busy    playing rewinding
+        {w.browseVideoButton, Always, Never, Always, Keep},
+        {w.browseFolderButton, Always, Never, Always, Keep},
+        {w.formatCombo, Always, Never, Always, Keep},
+        {w.saveEveryCheck, Always, Never, Never, Never},
+        {w.intervalCombo, IfChecked, Never, Never, Never},
+        {w.playAndSaveButton, IfChecked, Never, Never, Never},
+        {w.extractAllButton, Always, Never, Always, Keep},
+        {w.playButton, Always, Never, Always, Keep},
+        {w.stopButton, Always, Always, Always, Keep},
+        {w.saveFrameButton, Always, Never, Always, Keep},
+        {w.videoInfoButton, Always, Never, Always, Keep},
     }};
 }
 
-void enableFor(QWidget* control, When when, bool checked) {
-    control->setEnabled(when == When::Always || (when == When::IfChecked && checked));
+When whenIn(const OperationControl& entry, ControlState state) {
+    switch (state) {
+    case ControlState::Idle:
+        return entry.idle;
+    case ControlState::Busy:
+        return entry.busy;
+    case ControlState::Playing:
+        return entry.playing;
+    case ControlState::Rewinding:
+        return entry.rewinding;
+    }
+    return When::Keep;
 }
 
 } // namespace
 
-void frmmain::setIdleState() {
-    const bool checked = Check1->isChecked();
-    for (const auto& entry : operationControls(*this))
-        enableFor(entry.control, entry.idle, checked);
-}
-
-void frmmain::setBusyState() {
-    for (const auto& entry : operationControls(*this))
-        enableFor(entry.control, entry.busy, false);
+void MainWindow::showControlState(ControlState state) {
+    const bool checked = saveEveryCheck->isChecked();
+    for (const auto& entry : operationControls(*this)) {
+        const When when = whenIn(entry, state);
+        if (when != When::Keep)
+            entry.control->setEnabled(when == When::Always || (when == When::IfChecked && checked));
+    }
 }
 
 } // namespace strovane

@@ -1,10 +1,8 @@
-// The output options: format, interval and folder. Each handler copies its
-// control's value into the state field the stored settings are written from.
+#include "app/OutputOptions.h"
 
 #include "app/browse.h"
-#include "app/frmmain.h"
-
 #include "platform/ControlChange.h"
+#include "settings/StoredSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,36 +11,55 @@
 
 namespace strovane {
 
-void frmmain::connectOutputHandlers() {
-    connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+OutputOptions::OutputOptions(Desktop& desktop, const OutputControls& controls)
+    : m_desktop(&desktop), m_controls(controls) {
+    const OutputControls& c = m_controls;
+    connect(c.saveEveryCheck, &QCheckBox::clicked, this, [this] { saveEveryToggled(); });
     // activated: the user's choice, also of the entry already shown.
-    connect(cmbFormat, &QComboBox::activated, this, [this] { cmbFormat_Click(); });
-    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(c.formatCombo, &QComboBox::activated, this, [this] { formatChosen(); });
+    connect(c.intervalCombo, &QComboBox::activated, this, [this] { intervalChosen(); });
+    connect(c.browseFolderButton, &QPushButton::clicked, this, [this] { chooseOutputFolder(); });
 }
 
-void frmmain::Check1_Click() {
-    const bool checked = Check1->isChecked();
-    Combo1->setEnabled(checked);
-    Command1->setEnabled(checked);
+void OutputOptions::loadSettings() {
+    const StoredSettings stored = LoadStoredSettings();
+    m_settings.format = QString::fromStdString(stored.OutFormat);
+    m_settings.interval = QString::fromStdString(stored.TimeInterval);
+    m_settings.outputFolder = QString::fromStdString(stored.OutPath);
+
+    QComboBox& formats = *m_controls.formatCombo;
+    if (!setListTextAndRun(formats, m_settings.format, [this] { formatChosen(); }))
+        setIndexAndRun(formats, 0, [this] { formatChosen(); });
+    setTextAndRun(*m_controls.outputFolderEdit, m_settings.outputFolder, [this] { outputFolderChanged(); });
 }
 
-void frmmain::cmbFormat_Click() {
-    OutFormat = cmbFormat->currentText();
+void OutputOptions::saveSettings() const {
+    SaveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(),
+                        m_settings.outputFolder.toStdString()});
 }
 
-void frmmain::Combo1_Click() {
-    TimeInterval = Combo1->currentText();
+void OutputOptions::saveEveryToggled() {
+    const bool checked = m_controls.saveEveryCheck->isChecked();
+    m_controls.intervalCombo->setEnabled(checked);
+    m_controls.playAndSaveButton->setEnabled(checked);
 }
 
-void frmmain::txtOutPath_Change() {
-    OutPath = txtOutPath->text();
+void OutputOptions::formatChosen() {
+    m_settings.format = m_controls.formatCombo->currentText();
 }
 
-void frmmain::Command2_Click() {
-    const QString folder = browse::PickFolder(*m_desktop, this);
+void OutputOptions::intervalChosen() {
+    m_settings.interval = m_controls.intervalCombo->currentText();
+}
+
+void OutputOptions::outputFolderChanged() {
+    m_settings.outputFolder = m_controls.outputFolderEdit->text();
+}
+
+void OutputOptions::chooseOutputFolder() {
+    const QString folder = browse::PickFolder(*m_desktop, m_controls.window);
     if (!folder.isEmpty())
-        setTextAndRun(*txtOutPath, folder, [this] { txtOutPath_Change(); });
+        setTextAndRun(*m_controls.outputFolderEdit, folder, [this] { outputFolderChanged(); });
 }
 
 } // namespace strovane

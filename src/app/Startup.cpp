@@ -3,10 +3,12 @@
 // before events are pumped, and the settings are read only once the window is
 // dressed, so a refused start leaves the stored settings untouched.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "platform/ControlChange.h"
-#include "video/VideoView.h"
+#include "video/Preview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,62 +19,49 @@
 
 namespace strovane {
 
-bool frmmain::Form_Load() {
+bool MainWindow::start() {
     if (!m_desktop->claimSingleInstance())
         return false;
 
     setFixedWidth(OuterWidth);
-    cmdstop->setEnabled(true);
-    if (!fso)
-        fso = std::make_unique<FileSystem>();
+    stopButton->setEnabled(true);
 
     const QString splashPath = m_desktop->programFolder() + QStringLiteral("/Load.spl");
-    if (!fso->FileExists(splashPath)) {
+    if (!m_fileSystem.FileExists(splashPath)) {
         MsgBox(*m_desktop, this, QStringLiteral("Can't load skin file"), MsgButtons::OK);
         return false;
     }
-    Splash.SplashLoadFile(splashPath);
-    Timer2->stop();
-    Timer1->stop();
-    Splash.SplashShow(0);
+    splash.SplashLoadFile(splashPath);
+    playAndSaveTimer->stop();
+    playbackTimer->stop();
+    splash.SplashShow(0);
     // Let the splash paint before the slower work below.
     for (int pump = 0; pump < 14; ++pump)
         QCoreApplication::processEvents();
 
-    Skin->SkinLoadFile(m_desktop->programFolder() + QStringLiteral("/strovane.skn"));
-    Skin->SkinApply(this, QStringLiteral("Main Form"));
+    skin->SkinLoadFile(m_desktop->programFolder() + QStringLiteral("/strovane.skn"));
+    skin->SkinApply(this, QStringLiteral("Main Form"));
     const QMargins edge = contentsMargins();
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
-    SkinForm(this);
+    applySkin(this);
 
-    LoadSettings();
-    // A stored format that names no entry cannot be shown; the first entry
-    // stands in, so the format in use is always one the list offers.
-    if (!setListTextAndRun(*cmbFormat, OutFormat, [this] { cmbFormat_Click(); }))
-        setIndexAndRun(*cmbFormat, 0, [this] { cmbFormat_Click(); });
-    setTextAndRun(*txtOutPath, OutPath, [this] { txtOutPath_Change(); });
+    m_outputOptions->loadSettings();
 
-    Timer2->stop();
-    Combo1->setEnabled(false);
-    txtOutPath->setEnabled(false);
-    Command1->setEnabled(false);
+    playAndSaveTimer->stop();
+    intervalCombo->setEnabled(false);
+    outputFolderEdit->setEnabled(false);
+    playAndSaveButton->setEnabled(false);
 
-    createComponents();
-    setIndexAndRun(*ComboVideoSize, 1, [this] { applyVideoSize(); });
+    m_preview->createVideo();
+    m_exports->createWriter();
+    setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
-    FileOpened = false;
-    StepInProgress = false;
-    FrameNumber = 1;
-    Splash.SplashClose(false);
+    splash.SplashClose(false);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_loaded = true;
     return true;
-}
-
-void frmmain::applyVideoSize() {
-    VideoView1->setDisplaySize(DisplaySizeOf(ComboVideoSize->currentText()));
 }
 
 } // namespace strovane

@@ -1,6 +1,6 @@
 // strovane: the desktop program.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
 
 #include "platform/QtDesktop.h"
 
@@ -18,8 +18,8 @@ int main(int argc, char* argv[]) {
 
     strovane::QtDesktop desktop;
     try {
-        strovane::frmmain window(desktop);
-        if (!window.Form_Load())
+        strovane::MainWindow window(desktop);
+        if (!window.start())
             return 0;
         window.show();
         return QApplication::exec();

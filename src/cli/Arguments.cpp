@@ -24,7 +24,7 @@ std::optional<long long> Arguments::number(const std::string& name, long long mi
     return n;
 }
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs) {
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known) {
     Arguments args;
     bool positionalOnly = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -44,10 +44,10 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
                 inlineValue = name.substr(eq + 1);
                 name.resize(eq);
             }
-            const OptionSpec* option = nullptr;
-            for (const auto& s : specs)
-                if (s.name == name)
-                    option = &s;
+            const Option* option = nullptr;
+            for (const auto& candidate : known)
+                if (candidate.name == name)
+                    option = &candidate;
             if (option == nullptr)
                 throw UsageError("unknown option --" + name);
             if (args.has(name))

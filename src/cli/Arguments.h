@@ -15,7 +15,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct Option {
     std::string name; // without the dashes
     bool takesValue;
 };
@@ -32,6 +32,6 @@ struct Arguments {
 };
 
 // Parses the words after the command name.
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known);
 
 } // namespace strovane::cli

@@ -3,20 +3,16 @@
 // no input: the stop button stays disabled until it ends. It repaints the
 // preview and the status bar itself now and then, so the user sees it move.
 
-#include "app/frmmain.h"
-#include "export/ExportSupport.h"
+#include "export/Exports.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
-#include "platform/FileSystem.h"
-#include "video/VideoView.h"
+#include "video/Preview.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
-#include <QStatusBar>
 #include <exception>
 
 namespace strovane {
@@ -31,20 +27,21 @@ constexpr qint64 RepaintEveryMs = 100;
 // Writes the frame on screen and steps to the next, once per frame of the
 // video, starting from the frame shown. The writes encode on every core while
 // the next frame is decoded; a failure ends the run as soon as it is known.
-void frmmain::extractFrames() {
-    const int last = FileOpened ? VideoFileIn->FrameCount() - 1 : -1;
+void Exports::runExtraction() {
+    const int last = m_preview->videoOpen() ? m_preview->video()->FrameCount() - 1 : -1;
     FrameWriterPool pool;
     m_writerPool = &pool;
     std::exception_ptr stopped;
+    int index = 0;
     try {
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        for (ExtractIndex = 0; ExtractIndex <= last && !pool.failed(); ++ExtractIndex) {
-            Command4_Click();
-            cmdNextFrame_Click();
+        for (; index <= last && !pool.failed(); ++index) {
+            writeFrameToFolder();
+            m_preview->stepFrame();
             if (sinceRepaint.elapsed() >= RepaintEveryMs) {
-                VideoView1->repaint();
-                StatusBar->repaint();
+                m_controls.videoView->repaint();
+                m_controls.statusBar->repaint();
                 sinceRepaint.restart();
             }
         }
@@ -52,6 +49,7 @@ void frmmain::extractFrames() {
         stopped = std::current_exception();
     }
     m_writerPool = nullptr;
+    m_extractedFrames = index;
     // Every frame handed over is written (or refused) before the run ends.
     // A failed write belongs to an earlier frame than whatever stopped the
     // loop, so it is the one a frame-by-frame run would have met first.
@@ -62,56 +60,66 @@ void frmmain::extractFrames() {
         std::rethrow_exception(stopped);
 }
 
-void frmmain::Command3_Click() {
-    FrameNumber = 1;
-    exports::setEnabled({cmdstop, cmdFile, cmdNextFrame, cmdSavePictureAs, Command5, cmbFormat}, false);
-    if (txtFile->text().isEmpty()) {
-        MsgBox(*m_desktop, this, QStringLiteral("please Enter the input file"));
-        exports::setEnabled({cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, cmdstop}, true);
+void Exports::extractAllFrames() {
+    m_playAndSaveFrame = 1;
+    setEnabled({m_controls.stopButton, m_controls.browseVideoButton, m_controls.saveFrameButton,
+                m_controls.videoInfoButton, m_controls.formatCombo},
+               false);
+    if (m_controls.videoPathEdit->text().isEmpty()) {
+        MsgBox(*m_desktop, m_controls.window, QStringLiteral("please Enter the input file"));
+        setEnabled({m_controls.saveFrameButton, m_controls.videoInfoButton, m_controls.browseVideoButton,
+                    m_controls.formatCombo, m_controls.stopButton},
+                   true);
         return;
     }
 
     try {
-        setSlider1Value(0);
-        FileSystem& files = exports::fileSystem(*this);
-        const QString subfolder =
-            QFile::decodeName(naming::outputSubfolder(QFile::encodeName(txtOutPath->text()).toStdString(),
-                                                      QFile::encodeName(txtFile->text()).toStdString())
-                                  .c_str());
-        if (!files.FolderExists(txtOutPath->text())) {
-            MsgBox(*m_desktop, this,
+        m_preview->moveSlider(0);
+        const QString subfolder = QFile::decodeName(
+            naming::outputSubfolder(QFile::encodeName(m_controls.outputFolderEdit->text()).toStdString(),
+                                    QFile::encodeName(m_controls.videoPathEdit->text()).toStdString())
+                .c_str());
+        if (!m_fileSystem.FolderExists(m_controls.outputFolderEdit->text())) {
+            MsgBox(*m_desktop, m_controls.window,
                    QStringLiteral(" The output folder doesn't exist,please change the output folder"));
-        } else if (!files.FolderExists(subfolder)) {
-            exports::setEnabled({Command1, Command2, play}, false);
-            extractFrames();
+        } else if (!m_fileSystem.FolderExists(subfolder)) {
+            setEnabled({m_controls.playAndSaveButton, m_controls.browseFolderButton, m_controls.playButton},
+                       false);
+            runExtraction();
         } else {
-            const MsgAnswer answer =
-                MsgBox(*m_desktop, this, QStringLiteral("Do you want to overwrite the existing folder?"),
-                       MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
+            const MsgAnswer answer = MsgBox(*m_desktop, m_controls.window,
+                                            QStringLiteral("Do you want to overwrite the existing folder?"),
+                                            MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
             if (answer != MsgAnswer::Yes) {
-                exports::setEnabled({cmbFormat, cmdFile, Command2}, true);
-                Command1->setEnabled(false);
-                exports::setEnabled({Command3, play, cmdstop, cmdNextFrame, cmdSavePictureAs, Command5},
-                                    true);
+                setEnabled(
+                    {m_controls.formatCombo, m_controls.browseVideoButton, m_controls.browseFolderButton},
+                    true);
+                m_controls.playAndSaveButton->setEnabled(false);
+                setEnabled({m_controls.extractAllButton, m_controls.playButton, m_controls.stopButton,
+                            m_controls.saveFrameButton, m_controls.videoInfoButton},
+                           true);
                 return;
             }
             // Overwriting writes the same frames as a run into a new folder,
             // the first included. Playback may have moved on while the
             // question was open, so the run starts from the start again.
-            exports::setEnabled({Command1, Command2, play}, false);
-            setSlider1Value(0);
-            extractFrames();
+            setEnabled({m_controls.playAndSaveButton, m_controls.browseFolderButton, m_controls.playButton},
+                       false);
+            m_preview->moveSlider(0);
+            runExtraction();
         }
     } catch (const std::exception& error) {
-        exports::showFailure(*this, QStringLiteral("Extracting the frames stopped."), error);
+        showFailure(QStringLiteral("Extracting the frames stopped."), error);
     }
 
     // The end of a run, also after a message: back to the first frame.
-    play->setEnabled(true);
-    setSlider1Value(0);
-    Command1->setEnabled(false);
-    Command2->setEnabled(true);
-    exports::setEnabled({cmdstop, cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat}, true);
+    m_controls.playButton->setEnabled(true);
+    m_preview->moveSlider(0);
+    m_controls.playAndSaveButton->setEnabled(false);
+    m_controls.browseFolderButton->setEnabled(true);
+    setEnabled({m_controls.stopButton, m_controls.saveFrameButton, m_controls.videoInfoButton,
+                m_controls.browseVideoButton, m_controls.formatCombo},
+               true);
 }
 
 } // namespace strovane

@@ -1,13 +1,12 @@
 // "play and save per frames": a click saves the frame on screen and starts
-// Timer2; each tick saves the frame on screen when its number is the one due,
+// its timer; each tick saves the frame on screen when its number is the one due,
 // then steps the preview on. The run ends at the slider's end, past the
 // video's last frame, at stop, or when a save fails.
 
-#include "app/frmmain.h"
-#include "export/ExportSupport.h"
+#include "export/Exports.h"
 #include "export/rules/SaveInterval.h"
 #include "media/video/VideoFile.h"
-#include "platform/FileSystem.h"
+#include "video/Preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,106 +17,108 @@
 
 namespace strovane {
 
-namespace {
-
-// A modal message runs its own event loop, in which Timer2 would go on
-// ticking and stack further messages on this one; it waits meanwhile and
-// runs on afterwards.
-void messageDuringRun(frmmain& w, const QString& prompt, MsgIcon icon = MsgIcon::None) {
-    const bool ticking = w.Timer2->isActive();
-    w.Timer2->stop();
-    MsgBox(w.desktop(), &w, prompt, MsgButtons::OK, icon);
+// A modal message runs its own event loop, in which the play-and-save timer
+// would go on ticking and stack further messages on this one; it waits
+// meanwhile and runs on afterwards.
+void Exports::messageDuringPlayAndSave(const QString& prompt, MsgIcon icon) {
+    QTimer& timer = *m_controls.playAndSaveTimer;
+    const bool ticking = timer.isActive();
+    timer.stop();
+    MsgBox(*m_desktop, m_controls.window, prompt, MsgButtons::OK, icon);
     if (ticking)
-        w.Timer2->start();
+        timer.start();
 }
 
 // The end of a run, as at the slider's end: the stop handler puts the
 // controls back, rewinds and tells the next tick to stop the timer.
-void endRun(frmmain& w) {
-    exports::setEnabled({w.cmbFormat, w.cmdFile, w.Command2, w.Command3, w.play, w.cmdNextFrame,
-                         w.cmdSavePictureAs, w.Command5, w.Command1},
-                        true);
-    w.setSlider1Value(0);
-    w.FrameNumber = 1;
-    w.cmdstop_Click();
+void Exports::endPlayAndSave() {
+    const ExportControls& c = m_controls;
+    setEnabled({c.formatCombo, c.browseVideoButton, c.browseFolderButton, c.extractAllButton, c.playButton,
+                c.saveFrameButton, c.videoInfoButton, c.playAndSaveButton},
+               true);
+    m_preview->moveSlider(0);
+    m_playAndSaveFrame = 1;
+    m_preview->stop();
 }
 
 // A save or a step that fails would fail again at the next tick: the run ends.
-void stopOnFailure(frmmain& w, const std::exception& error) {
-    messageDuringRun(w, exports::failureText(QStringLiteral("Play and save stopped."), error),
-                     MsgIcon::Critical);
-    endRun(w);
+void Exports::stopPlayAndSaveOnFailure(const std::exception& error) {
+    messageDuringPlayAndSave(failureText(QStringLiteral("Play and save stopped."), error), MsgIcon::Critical);
+    endPlayAndSave();
 }
 
-} // namespace
+void Exports::startPlayAndSave() {
+    m_preview->setStopRequested(false);
+    m_states->showControlState(ControlState::Busy);
 
-void frmmain::Command1_Click() {
-    StopRequested = false;
-    setBusyState();
-
-    if (txtFile->text().isEmpty()) {
-        messageDuringRun(*this, QStringLiteral("please Enter the input file"));
-        exports::setEnabled({cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, play, Command3,
-                             Command1, Command2, Combo1, Check1},
-                            true);
+    if (m_controls.videoPathEdit->text().isEmpty()) {
+        messageDuringPlayAndSave(QStringLiteral("please Enter the input file"));
+        setEnabled({m_controls.saveFrameButton, m_controls.videoInfoButton, m_controls.browseVideoButton,
+                    m_controls.formatCombo, m_controls.playButton, m_controls.extractAllButton,
+                    m_controls.playAndSaveButton, m_controls.browseFolderButton, m_controls.intervalCombo,
+                    m_controls.saveEveryCheck},
+                   true);
         return;
     }
-    if (Combo1->currentText().isEmpty()) {
-        messageDuringRun(*this, QStringLiteral("please choose the time interval!"), MsgIcon::Question);
-        exports::setEnabled({Combo1, cmdNextFrame, cmdSavePictureAs, Command5, cmdFile, cmbFormat, play,
-                             Check1, Command3, Command1, Command2},
-                            true);
-        setSlider1Value(0);
-        Timer1->stop();
+    if (m_controls.intervalCombo->currentText().isEmpty()) {
+        messageDuringPlayAndSave(QStringLiteral("please choose the time interval!"), MsgIcon::Question);
+        setEnabled({m_controls.intervalCombo, m_controls.saveFrameButton, m_controls.videoInfoButton,
+                    m_controls.browseVideoButton, m_controls.formatCombo, m_controls.playButton,
+                    m_controls.saveEveryCheck, m_controls.extractAllButton, m_controls.playAndSaveButton,
+                    m_controls.browseFolderButton},
+                   true);
+        m_preview->moveSlider(0);
+        m_controls.playbackTimer->stop();
         return;
     }
-    if (!exports::fileSystem(*this).FolderExists(txtOutPath->text())) {
+    if (!m_fileSystem.FolderExists(m_controls.outputFolderEdit->text())) {
         // Only stop stays usable, as the run goes on.
-        messageDuringRun(*this,
-                         QStringLiteral(" The output folder doesn't exist,please change the output folder"));
+        messageDuringPlayAndSave(
+            QStringLiteral(" The output folder doesn't exist,please change the output folder"));
         return;
     }
 
-    if (!Timer2->isActive())
-        Timer2->start();
-    Timer1->stop();
-    // With no video open (the last one refused) FrameBits still holds a frame
-    // of an earlier video; it must not be saved under this one's name.
-    if (!FileOpened)
+    if (!m_controls.playAndSaveTimer->isActive())
+        m_controls.playAndSaveTimer->start();
+    m_controls.playbackTimer->stop();
+    // With no video open (the last one refused) the current frame still holds
+    // a frame of an earlier video; it must not be saved under this one's name.
+    if (!m_preview->videoOpen())
         return;
     try {
-        exports::writeShownFrame(*this, naming::RootFolder::TrimmedForPlayAndSave);
+        writeShownFrame(naming::RootFolder::TrimmedForPlayAndSave);
     } catch (const std::exception& error) {
-        stopOnFailure(*this, error);
+        stopPlayAndSaveOnFailure(error);
     }
 }
 
-void frmmain::Timer2_Timer() {
-    if (StopRequested) {
+void Exports::playAndSaveTick() {
+    if (m_preview->stopRequested()) {
         // Once: a stopped run leaves the preview to the user.
-        setSlider1Value(0);
-        FrameNumber = 1;
-        Timer2->stop();
+        m_preview->moveSlider(0);
+        m_playAndSaveFrame = 1;
+        m_controls.playAndSaveTimer->stop();
         return;
     }
-    SaveStep = VideoFileIn->StepBase() + naming::leadingNumber(Combo1->currentText().toStdString());
-    if (FrameNumber == VideoFileIn->CurrentFrame()) {
-        FrameNumber = naming::nextDueFrame(FrameNumber, SaveStep);
-        Command1_Click();
-        if (StopRequested)
+    m_saveStep = m_preview->video()->StepBase() +
+                 naming::leadingNumber(m_controls.intervalCombo->currentText().toStdString());
+    if (m_playAndSaveFrame == m_preview->video()->CurrentFrame()) {
+        m_playAndSaveFrame = naming::nextDueFrame(m_playAndSaveFrame, m_saveStep);
+        startPlayAndSave();
+        if (m_preview->stopRequested())
             return; // the save failed and ended the run
     }
     try {
-        cmdNextFrame_Click();
+        m_preview->stepFrame();
     } catch (const std::exception& error) {
-        stopOnFailure(*this, error);
+        stopPlayAndSaveOnFailure(error);
         return;
     }
     // The last frame's time need not map the slider to 100 (a 60-frame clip
     // ends at 98): past the last frame there is nothing left to save, and a
     // run left ticking would go on until the user thought of pressing stop.
-    if (Slider1->value() == 100 || FrameBits.empty())
-        endRun(*this);
+    if (m_controls.positionSlider->value() == 100 || m_preview->currentFrame().empty())
+        endPlayAndSave();
 }
 
 } // namespace strovane

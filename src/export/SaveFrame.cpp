@@ -2,44 +2,47 @@
 // and type the user picks in the shared file dialog. The type, not the typed
 // name, decides the format; the name is used exactly as returned.
 
-#include "app/frmmain.h"
-#include "export/ExportSupport.h"
+#include "export/Exports.h"
 #include "export/rules/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
 #include "media/video/VideoFile.h"
+#include "platform/FileDialog.h"
+#include "video/Preview.h"
 
 #include <QFile>
 #include <QLineEdit>
 
 namespace strovane {
 
-void frmmain::cmdSavePictureAs_Click() {
-    if (!FileOpened)
+void Exports::saveFrameAs() {
+    if (!m_preview->videoOpen())
         return;
+    FileDialog& dialog = *m_controls.fileDialog;
     try {
-        CommonDialog.FileName =
-            QFile::decodeName(naming::proposedSaveName(QFile::encodeName(txtFile->text()).toStdString(),
-                                                       VideoFileIn->CurrentFrame())
-                                  .c_str());
-        CommonDialog.DialogTitle = QStringLiteral("Save Picture To File");
-        CommonDialog.CancelError = true;
-        CommonDialog.Filter = QString::fromStdString(naming::saveDialogFilter());
-        CommonDialog.ShowSave();
+        dialog.FileName = QFile::decodeName(
+            naming::proposedSaveName(QFile::encodeName(m_controls.videoPathEdit->text()).toStdString(),
+                                     m_preview->video()->CurrentFrame())
+                .c_str());
+        dialog.DialogTitle = QStringLiteral("Save Picture To File");
+        dialog.CancelError = true;
+        dialog.Filter = QString::fromStdString(naming::saveDialogFilter());
+        dialog.ShowSave();
     } catch (const DialogCancelled&) {
         return;
     }
-    const QString fileName = CommonDialog.FileName;
+    const QString fileName = dialog.FileName;
     if (fileName.isEmpty())
         return;
-    const ImageFormat* format = findImageFormat(naming::saveDialogFormat(CommonDialog.FilterIndex));
+    const ImageFormat* format = findImageFormat(naming::saveDialogFormat(dialog.FilterIndex));
     if (format == nullptr)
         return;
     try {
-        (ImageFile1.get()->*format->save)(FrameBits, QFile::encodeName(fileName).toStdString());
+        (m_imageWriter.get()->*format->save)(m_preview->currentFrame(),
+                                             QFile::encodeName(fileName).toStdString());
     } catch (const std::exception& error) {
         // A picture the user asked for and did not get must not pass unnoticed.
-        exports::showFailure(*this, QStringLiteral("The picture was not saved."), error);
+        showFailure(QStringLiteral("The picture was not saved."), error);
     }
 }
 

@@ -27,13 +27,4 @@ void FileSystem::CreateFolder(const QString& path) const {
     }
 }
 
-QString FileSystem::GetBaseName(const QString& path) const {
-    QString name = path;
-    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 } // namespace strovane

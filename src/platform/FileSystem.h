@@ -1,6 +1,6 @@
 #pragma once
 // The file-system helper the main window and its operations hold: existence
-// tests, folder creation and the base name of a path.
+// tests and folder creation.
 
 #include <QString>
 
@@ -15,9 +15,6 @@ public:
     // Creates one folder. Throws std::runtime_error naming the path and the
     // reason when it exists already or cannot be made.
     void CreateFolder(const QString& path) const;
-    // The last part of the path without its extension: "/v/holiday.avi" gives
-    // "holiday", "/v/a.b.c" gives "a.b", "/v/name" gives "name".
-    QString GetBaseName(const QString& path) const;
 };
 
 } // namespace strovane

@@ -14,12 +14,12 @@ namespace strovane {
 
 namespace {
 
-struct ButtonSpec {
+struct BoxButton {
     QMessageBox::StandardButton button;
     MsgAnswer answer;
 };
 
-std::vector<ButtonSpec> buttonsOf(MsgButtons buttons) {
+std::vector<BoxButton> buttonsOf(MsgButtons buttons) {
     using B = QMessageBox;
     switch (buttons) {
     case MsgButtons::OK:
@@ -81,18 +81,18 @@ MsgAnswer QtDesktop::messageBox(QWidget* owner, const MessageRequest& request) {
     box.setWindowTitle(request.title);
     box.setText(request.prompt);
     box.setIcon(iconOf(request.icon));
-    const auto specs = buttonsOf(request.buttons);
-    for (const auto& choice : specs)
+    const auto buttons = buttonsOf(request.buttons);
+    for (const auto& choice : buttons)
         box.addButton(choice.button);
     const auto defaultPos = static_cast<std::size_t>(request.defaultButton);
-    box.setDefaultButton(specs[defaultPos < specs.size() ? defaultPos : 0].button);
+    box.setDefaultButton(buttons[defaultPos < buttons.size() ? defaultPos : 0].button);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto& choice : specs)
+    for (const auto& choice : buttons)
         if (choice.button == clicked)
             return choice.answer;
     // Closed by the window frame or Escape: the box's way of saying no.
-    return specs.size() == 1 ? specs.front().answer : specs.back().answer;
+    return buttons.size() == 1 ? buttons.front().answer : buttons.back().answer;
 }
 
 std::optional<FileDialogAnswer> QtDesktop::fileDialog(QWidget* owner, const FileDialogRequest& request) {

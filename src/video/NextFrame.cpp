@@ -2,7 +2,7 @@
 // match. Playback, extraction and play-and-save all advance through it. There
 // is no end test: past the last frame the view shows "no Picture".
 
-#include "app/frmmain.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
 #include "video/PositionMapping.h"
@@ -28,14 +28,14 @@ private:
 
 } // namespace
 
-void frmmain::cmdNextFrame_Click() {
-    if (!FileOpened)
+void Preview::stepFrame() {
+    if (!m_videoOpen)
         return;
-    ShowFrame();
-    const StepFlag stepping(StepInProgress);
-    const int time = VideoFileIn->CurrentTime();
-    const int duration = VideoFileIn->VideoDuration();
-    setSlider1Value(timeToSlider(time, duration, Slider1->maximum()));
+    showNextFrame();
+    const StepFlag flag(m_stepping);
+    const int time = m_video->CurrentTime();
+    const int duration = m_video->VideoDuration();
+    moveSlider(timeToSlider(time, duration, m_controls.positionSlider->maximum()));
 }
 
 } // namespace strovane

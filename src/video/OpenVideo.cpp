@@ -1,14 +1,15 @@
-// Opening a video: the input Browse button, and OpenVideoFile, which closes
-// the open video, checks and opens the file named in txtFile, fills the File
-// Information labels and shows the first frame.
+// Opening a video: the input Browse button, and the open itself, which closes
+// the open video, checks and opens the file named in the input field, fills
+// the File Information labels and shows the first frame.
 
-#include "app/frmmain.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
-#include "video/OpenVideo.h"
-#include "video/VideoFailure.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -25,61 +26,64 @@ const QString& OpenFilter() {
 
 } // namespace
 
-void frmmain::cmdFile_Click() {
-    Timer1->stop();
-    Timer2->stop();
+void Preview::stopTimers() {
+    m_controls.playbackTimer->stop();
+    m_controls.playAndSaveTimer->stop();
+}
+
+void Preview::chooseVideo() {
+    stopTimers();
+    FileDialog& dialog = *m_controls.fileDialog;
     try {
-        CommonDialog.FileName.clear();
-        CommonDialog.DialogTitle = QStringLiteral("Open Video File");
-        CommonDialog.CancelError = true;
-        CommonDialog.Filter = OpenFilter();
-        CommonDialog.ShowOpen();
-        if (!CommonDialog.FileName.isEmpty())
-            OpenChosenVideo(*this, CommonDialog.FileName);
+        dialog.FileName.clear();
+        dialog.DialogTitle = QStringLiteral("Open Video File");
+        dialog.CancelError = true;
+        dialog.Filter = OpenFilter();
+        dialog.ShowOpen();
+        if (!dialog.FileName.isEmpty())
+            openVideo(dialog.FileName);
     } catch (const DialogCancelled&) {
         // Cancelling changes nothing and says nothing.
     }
 }
 
-void OpenChosenVideo(frmmain& w, const QString& path) {
-    w.txtFile->setText(path);
+void Preview::openVideo(const QString& path) {
+    m_controls.videoPathEdit->setText(path);
     // A file that passed the check and still fails to open is told, not
     // swallowed: the user would otherwise see nothing happen at all.
-    runVideoHandler(w, [&w] { w.OpenVideoFile(); });
+    runGuarded([this] { openVideoInField(); });
 }
 
-void frmmain::OpenVideoFile() {
-    if (FileOpened) {
-        FileOpened = false;
-        VideoFileIn->Close();
-    }
-    setSlider1Value(0);
-    const QString path = txtFile->text();
+void Preview::openVideoInField() {
+    closeVideo();
+    moveSlider(0);
+    const QString path = m_controls.videoPathEdit->text();
     const std::string file = QFile::encodeName(path).toStdString();
-    if (!VideoFileIn->CheckFile(file)) {
-        FileOpened = false;
-        MsgBox(*m_desktop, this,
+    if (!m_video->CheckFile(file)) {
+        m_videoOpen = false;
+        MsgBox(*m_desktop, m_controls.window,
                QStringLiteral("Specified file is not a video file or format is not supported"),
                MsgButtons::OK, MsgIcon::None);
         return;
     }
-    VideoFileIn->Open(file);
-    if (VideoFileIn->HasVideo()) {
-        LabelFrameWidth->setText(QStringLiteral("Frame Width: ") +
-                                 QString::number(VideoFileIn->FrameWidth()));
-        LabelFrameHeight->setText(QStringLiteral("Frame Height: ") +
-                                  QString::number(VideoFileIn->FrameHeight()));
-        LabelFrameCount->setText(QStringLiteral("Frame Count: ") +
-                                 QString::number(VideoFileIn->FrameCount()));
+    m_video->Open(file);
+    if (m_video->HasVideo()) {
+        m_controls.frameWidthLabel->setText(QStringLiteral("Frame Width: ") +
+                                            QString::number(m_video->FrameWidth()));
+        m_controls.frameHeightLabel->setText(QStringLiteral("Frame Height: ") +
+                                             QString::number(m_video->FrameHeight()));
+        m_controls.frameCountLabel->setText(QStringLiteral("Frame Count: ") +
+                                            QString::number(m_video->FrameCount()));
     }
-    if (!VideoFileIn->HasAudio() && !VideoFileIn->HasVideo()) {
-        VideoFileIn->Close();
-        MsgBox(*m_desktop, this, QStringLiteral("Input video file has not video and audio tracks"),
-               MsgButtons::OK, MsgIcon::Critical);
+    if (!m_video->HasAudio() && !m_video->HasVideo()) {
+        m_video->Close();
+        MsgBox(*m_desktop, m_controls.window,
+               QStringLiteral("Input video file has not video and audio tracks"), MsgButtons::OK,
+               MsgIcon::Critical);
         return;
     }
-    FileOpened = true;
-    ShowFrame();
+    m_videoOpen = true;
+    showNextFrame();
 }
 
 } // namespace strovane

@@ -1,9 +1,9 @@
 // The one place a frame is fetched from the video component: everything that
 // moves through the video (opening, the slider, the next-frame step, and the
-// exports through that step) ends here, so FrameBits always holds the frame
-// the view and the status bar show.
+// exports through that step) ends here, so the current frame is always the
+// one the view and the status bar show.
 
-#include "app/frmmain.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
 #include "video/VideoView.h"
@@ -21,20 +21,20 @@ QString PositionText(int time, int frame) {
 
 } // namespace
 
-void frmmain::ShowFrame() {
-    if (!FileOpened)
+void Preview::showNextFrame() {
+    if (!m_videoOpen)
         return;
-    FrameBits = VideoFileIn->GetFrameBits();
-    if (FrameBits.empty()) {
-        StatusBar->showMessage(QStringLiteral("no Picture"));
-        VideoView1->ClearPicture();
+    m_currentFrame = m_video->GetFrameBits();
+    if (m_currentFrame.empty()) {
+        m_controls.statusBar->showMessage(QStringLiteral("no Picture"));
+        m_controls.videoView->ClearPicture();
         return;
     }
-    const int time = VideoFileIn->CurrentTime();
-    const int frame = VideoFileIn->CurrentFrame();
+    const int time = m_video->CurrentTime();
+    const int frame = m_video->CurrentFrame();
     // The position is written before the frame is drawn.
-    StatusBar->showMessage(PositionText(time, frame));
-    VideoView1->ShowFrameBits(FrameBits);
+    m_controls.statusBar->showMessage(PositionText(time, frame));
+    m_controls.videoView->ShowFrameBits(m_currentFrame);
 }
 
 } // namespace strovane

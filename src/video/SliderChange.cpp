@@ -1,8 +1,8 @@
 // The position slider: moving it, by hand or from code, seeks to the time the
 // position stands for and shows the frame there. The next-frame step also
-// sets it, only to follow the video; StepInProgress keeps that from seeking.
+// sets it, only to follow the video; the stepping flag keeps that from seeking.
 
-#include "app/frmmain.h"
+#include "video/Preview.h"
 
 #include "media/video/VideoFile.h"
 #include "platform/ControlChange.h"
@@ -12,18 +12,19 @@
 
 namespace strovane {
 
-void frmmain::Slider1_Change() {
-    if (!FileOpened)
+void Preview::seekToSlider() {
+    if (!m_videoOpen)
         return;
-    const int time = sliderToTime(Slider1->value(), Slider1->maximum(), VideoFileIn->VideoDuration());
-    if (StepInProgress)
+    const QSlider& slider = *m_controls.positionSlider;
+    const int time = sliderToTime(slider.value(), slider.maximum(), m_video->VideoDuration());
+    if (m_stepping)
         return;
-    VideoFileIn->Seek(time);
-    ShowFrame();
+    m_video->Seek(time);
+    showNextFrame();
 }
 
-void frmmain::setSlider1Value(int value) {
-    setValueAndRun(*Slider1, value, [this] { Slider1_Change(); });
+void Preview::moveSlider(int value) {
+    setValueAndRun(*m_controls.positionSlider, value, [this] { seekToSlider(); });
 }
 
 } // namespace strovane

@@ -1,14 +1,12 @@
 #include "video/VideoDrop.h"
 
-#include "app/frmmain.h"
-#include "video/OpenVideo.h"
+#include "video/Preview.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QPushButton>
-#include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 namespace strovane {
 
@@ -22,13 +20,14 @@ QString DroppedVideoPath(const QMimeData& data) {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-VideoDrop::VideoDrop(frmmain& w) : QObject(&w), m_window(&w) {
-    w.setAcceptDrops(true);
-    w.installEventFilter(this);
+VideoDrop::VideoDrop(QWidget& window, Preview& preview)
+    : QObject(&preview), m_window(&window), m_preview(&preview) {
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
 }
 
 bool VideoDrop::takes(const QMimeData& data) const {
-    return m_window->cmdFile->isEnabled() && !DroppedVideoPath(data).isEmpty();
+    return m_preview->acceptsVideo() && !DroppedVideoPath(data).isEmpty();
 }
 
 bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
@@ -52,9 +51,8 @@ bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
         }
         const QString path = DroppedVideoPath(*drop->mimeData());
         drop->acceptProposedAction();
-        m_window->Timer1->stop();
-        m_window->Timer2->stop();
-        OpenChosenVideo(*m_window, path);
+        m_preview->stopTimers();
+        m_preview->openVideo(path);
         return true;
     }
     default:

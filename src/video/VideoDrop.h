@@ -1,17 +1,18 @@
 #pragma once
 // A video file dropped on the main window opens as if chosen in the input
-// Browse dialog: playback stops, the path goes into txtFile and the file is
-// opened. Only one local file is taken, and only while the Browse button is
-// enabled, so a drop cannot start an open during an export.
+// Browse dialog: playback stops, the path goes into the input field and the
+// file is opened. Only one local file is taken, and only while the preview
+// accepts a video, so a drop cannot start an open during an export.
 
 #include <QObject>
 #include <QString>
 
 class QMimeData;
+class QWidget;
 
 namespace strovane {
 
-class frmmain;
+class Preview;
 
 // The file a drop would open: its local path when the data holds exactly one
 // local file, else "".
@@ -19,7 +20,8 @@ QString DroppedVideoPath(const QMimeData& data);
 
 class VideoDrop : public QObject {
 public:
-    explicit VideoDrop(frmmain& w);
+    // Watches the window for drops; lives as long as the preview.
+    VideoDrop(QWidget& window, Preview& preview);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,7 +29,8 @@ protected:
 private:
     bool takes(const QMimeData& data) const;
 
-    frmmain* m_window;
+    QWidget* m_window;
+    Preview* m_preview;
 };
 
 } // namespace strovane

@@ -1,11 +1,6 @@
 #include "video/VideoFailure.h"
 
-#include "app/frmmain.h"
 #include "media/MediaError.h"
-
-#include <QFile>
-#include <QLineEdit>
-#include <QTimer>
 
 namespace strovane {
 
@@ -14,17 +9,6 @@ QString VideoFailureText(const QString& path, const std::exception& error) {
     if (const auto* media = dynamic_cast<const MediaError*>(&error); media && !media->path().empty())
         return reason;
     return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason;
-}
-
-void runVideoHandler(frmmain& w, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        // Stopped before the message: its event loop would run more ticks.
-        w.Timer1->stop();
-        MsgBox(w.desktop(), &w, VideoFailureText(w.txtFile->text(), error), MsgButtons::OK,
-               MsgIcon::Critical);
-    }
 }
 
 } // namespace strovane

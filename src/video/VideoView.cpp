@@ -17,7 +17,6 @@ int DisplaySizeOf(const QString& entry) {
 
 VideoView::VideoView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    setObjectName(QStringLiteral("VideoView"));
 }
 
 void VideoView::ShowFrameBits(const FrameBits& frame) {

@@ -1,59 +1,134 @@
-// The export rules that need no display: which format each list entry and
-// each save dialog file type writes, and play-and-save's spacing.
+// The export rules that need no display: what each list entry and each save
+// dialog file type writes, and play-and-save's spacing.
 
 #include "export/rules/SaveDialogTypes.h"
 #include "export/rules/SaveInterval.h"
+#include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
+#include "support/TempDir.h"
 
 #include <climits>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace strovane {
 namespace {
 
-using Save = void (ImageFile::*)(const FrameBits&, const std::string&);
+namespace fs = std::filesystem;
 
-Save writerOf(std::string_view key) {
-    const ImageFormat* format = findImageFormat(key);
-    return format == nullptr ? nullptr : format->save;
+// The format a file's bytes are in, told by the marks each format's
+// published layout puts in every file; "" when none matches.
+std::string formatOfFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto startsWith = [&bytes](std::string_view mark) {
+        return bytes.compare(0, mark.size(), mark) == 0;
+    };
+    const auto endsWith = [&bytes](std::string_view mark) {
+        return bytes.size() >= mark.size() &&
+               bytes.compare(bytes.size() - mark.size(), mark.size(), mark) == 0;
+    };
+    using namespace std::string_view_literals;
+    if (startsWith("BM"))
+        return "bmp";
+    if (startsWith("GIF89a") || startsWith("GIF87a"))
+        return "gif";
+    if (startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (startsWith("II*\0"sv) || startsWith("MM\0*"sv))
+        return "tif";
+    if (startsWith("\x01\0\0\0"sv) && bytes.compare(40, 4, " EMF") == 0)
+        return "emf";
+    if (startsWith("\xd7\xcd\xc6\x9a"))
+        return "wmf";
+    if (startsWith("\x0a"))
+        return "pcx";
+    if (endsWith("TRUEVISION-XFILE.\0"sv))
+        return "tga";
+    if (startsWith("\xff\x4f\xff\x51"))
+        return "j2k";
+    if (startsWith("\x59\xa6\x6a\x95"))
+        return "ras";
+    return "";
 }
 
-TEST(ExportRules, EachOutputListEntryWritesItsFormatWithItsExtension) {
+// Writes a small frame the way the exports do, through the format a key
+// selects, and tells the format of what landed on the disk.
+std::string formatWrittenFor(std::string_view key, const fs::path& file) {
+    const ImageFormat* format = findImageFormat(key);
+    if (format == nullptr)
+        return "";
+    FrameBits frame = FrameBits::allocate(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 15; ++x)
+            frame.mutableRow(y)[x] = static_cast<std::uint8_t>(40 * y + 7 * x);
+    ImageFile writer;
+    (writer.*format->save)(frame, file.string());
+    return formatOfFile(file);
+}
+
+TEST(ExportRules, EachOutputListEntryWritesItsFormatUnderItsExtension) {
+    const test::TempDir dir;
     const struct {
         int position;
-        Save save;
+        const char* entry; // as the window's list shows it
+        const char* format;
         const char* extension;
     } entries[] = {
-        {0, &ImageFile::SaveBMP, ".bmp"}, {1, &ImageFile::SaveGIF, ".gif"},
-        {2, &ImageFile::SavePNG, ".png"}, {3, &ImageFile::SaveJPEG, ".jpeg"},
-        {4, &ImageFile::SaveEMF, ".emf"}, {5, &ImageFile::SaveWMF, ".wmf"},
-        {6, &ImageFile::SavePCX, ".pcx"}, {7, &ImageFile::SaveTGA, ".tga"},
-        {8, &ImageFile::SaveJ2K, ".j2k"}, {9, &ImageFile::SaveRAS, ".ras"},
+        {0, "BMP", "bmp", ".bmp"},    {1, "GIF", "gif", ".gif"}, {2, "PNG", "png", ".png"},
+        {3, "JPEG", "jpeg", ".jpeg"}, {4, "EMF", "emf", ".emf"}, {5, "WMF", "wmf", ".wmf"},
+        {6, "PCX", "pcx", ".pcx"},    {7, "TGA", "tga", ".tga"}, {8, "j2k", "j2k", ".j2k"},
+        {9, "ras", "ras", ".ras"},
     };
     for (const auto& e : entries) {
-        SCOPED_TRACE(e.position);
+        SCOPED_TRACE(e.entry);
         const ImageFormat* format = findImageFormat(naming::outputListFormat(e.position));
         ASSERT_NE(format, nullptr);
-        EXPECT_EQ(format->save, e.save);
         EXPECT_EQ(format->extension, e.extension);
+        EXPECT_EQ(formatWrittenFor(naming::outputListFormat(e.position),
+                                   dir / ("Frame1" + std::string(format->extension))),
+                  e.format);
     }
     for (int outside : {-1, 10, INT_MIN, INT_MAX})
         EXPECT_EQ(naming::outputListFormat(outside), "") << "no entry selected writes nothing: " << outside;
 }
 
-TEST(ExportRules, SaveDialogFileTypesInTheirOwnOrder) {
+TEST(ExportRules, EachSaveDialogFileTypeWritesTheFormatItsDescriptionNames) {
     EXPECT_EQ(
         naming::saveDialogFilter(),
         "BMP Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif|TIF Files "
         "(*.tif)|*.TIF;*.TIF;*.cpt|PCX Files (*.pcx)|*.pcx|WMF Files (*.wmf)|*.wmf|EMF Files "
         "(*.emf)|*.emf|TGA Files (*.tga)|*.tga|PNG Files (*.png)|*.png|RAS Files (*.ras)|*.ras|JPEG2000 "
-        "Files (*.j2k)|*.j2k|");
-    const Save byPosition[] = {&ImageFile::SaveBMP, &ImageFile::SaveJPEG, &ImageFile::SaveGIF,
-                               &ImageFile::SaveTIF, &ImageFile::SavePCX,  &ImageFile::SaveWMF,
-                               &ImageFile::SaveEMF, &ImageFile::SaveTGA,  &ImageFile::SavePNG,
-                               &ImageFile::SaveRAS, &ImageFile::SaveJ2K};
-    for (int position = 1; position <= 11; ++position)
-        EXPECT_EQ(writerOf(naming::saveDialogFormat(position)), byPosition[position - 1]) << position;
+        "Files (*.j2k)|*.j2k|")
+        << "the file types as the dialog lists them";
+
+    // The descriptions in dialog order, each followed by its pattern.
+    std::vector<std::string> descriptions;
+    const std::string filter = naming::saveDialogFilter();
+    for (std::size_t at = 0, field = 0; at < filter.size(); ++field) {
+        const std::size_t bar = filter.find('|', at);
+        if (field % 2 == 0)
+            descriptions.push_back(filter.substr(at, bar - at));
+        at = bar + 1;
+    }
+    ASSERT_EQ(descriptions.size(), 11u);
+
+    const test::TempDir dir;
+    for (int position = 1; position <= 11; ++position) {
+        const std::string& description = descriptions[static_cast<std::size_t>(position - 1)];
+        SCOPED_TRACE(description);
+        const std::size_t open = description.find("(*.");
+        ASSERT_NE(open, std::string::npos);
+        std::string named = description.substr(open + 3, description.find(')', open) - open - 3);
+        if (named == "jpg")
+            named = "jpeg";
+        EXPECT_EQ(
+            formatWrittenFor(naming::saveDialogFormat(position), dir / ("shot" + std::to_string(position))),
+            named);
+    }
     for (int outside : {0, 12, -1})
         EXPECT_EQ(naming::saveDialogFormat(outside), "") << outside;
 }

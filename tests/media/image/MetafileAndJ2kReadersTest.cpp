@@ -100,43 +100,47 @@ void expectSame(const Picture& read, const FrameBits& frame) {
 
 } // namespace
 
-TEST(J2k, IsALosslessCodestreamThatOpenJpegReadsBackExactly) {
-    TempDir dir;
-    for (auto [width, height] : OddSizes) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        const FrameBits frame = patternFrame(width, height);
-        save("j2k", frame, dir / "f.j2k");
-        // A bare codestream: SOC then SIZ, no JP2 boxes.
-        EXPECT_EQ(readFile(dir / "f.j2k").substr(0, 4), std::string("\xff\x4f\xff\x51", 4));
-        expectSame(readJ2k(dir, dir / "f.j2k"), frame);
-    }
-    const FrameBits natural = naturalFrame();
-    save("j2k", natural, dir / "natural.j2k");
-    expectSame(readJ2k(dir, dir / "natural.j2k"), natural);
+// One format and the independent reader that reads it back.
+struct Reader {
+    const char* format;
+    // What the file starts with, where the format fixes it ("" where not).
+    std::string prefix;
+    Picture (*read)(const TempDir& dir, const fs::path& file, int width, int height);
+};
+
+void PrintTo(const Reader& reader, std::ostream* out) {
+    *out << reader.format;
 }
 
-TEST(Wmf, LibwmfExtractsTheFramesBitmapExactly) {
+class IndependentReaderTest : public ::testing::TestWithParam<Reader> {};
+
+TEST_P(IndependentReaderTest, ReadsEveryFrameBackExactly) {
+    const Reader& reader = GetParam();
     TempDir dir;
+    const fs::path file = dir / (std::string("f.") + reader.format);
+    const auto roundTrip = [&](const FrameBits& frame, int width, int height) {
+        save(reader.format, frame, file);
+        if (!reader.prefix.empty()) {
+            EXPECT_EQ(readFile(file).substr(0, reader.prefix.size()), reader.prefix);
+        }
+        expectSame(reader.read(dir, file, width, height), frame);
+    };
     for (auto [width, height] : OddSizes) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        const FrameBits frame = patternFrame(width, height);
-        save("wmf", frame, dir / "f.wmf");
-        expectSame(readWmf(dir, dir / "f.wmf", width, height), frame);
+        roundTrip(patternFrame(width, height), width, height);
     }
-    const FrameBits natural = naturalFrame();
-    save("wmf", natural, dir / "natural.wmf");
-    expectSame(readWmf(dir, dir / "natural.wmf", 1920, 1080), natural);
+    SCOPED_TRACE("natural 1920x1080");
+    roundTrip(naturalFrame(), 1920, 1080);
 }
 
-TEST(Emf, Emf2svgExtractsTheFramesBitmapExactly) {
-    TempDir dir;
-    for (auto [width, height] : OddSizes) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        const FrameBits frame = patternFrame(width, height);
-        save("emf", frame, dir / "f.emf");
-        expectSame(readEmf(dir, dir / "f.emf"), frame);
-    }
-    const FrameBits natural = naturalFrame();
-    save("emf", natural, dir / "natural.emf");
-    expectSame(readEmf(dir, dir / "natural.emf"), natural);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Formats, IndependentReaderTest,
+    ::testing::Values(
+        // A bare JPEG 2000 codestream, SOC then SIZ, no JP2 boxes: OpenJPEG.
+        Reader{"j2k", std::string("\xff\x4f\xff\x51", 4),
+               [](const TempDir& dir, const fs::path& file, int, int) { return readJ2k(dir, file); }},
+        // The metafiles' one bitmap record: libwmf and libemf2svg extract it.
+        Reader{"wmf", "", &readWmf},
+        Reader{"emf", "",
+               [](const TempDir& dir, const fs::path& file, int, int) { return readEmf(dir, file); }}),
+    [](const ::testing::TestParamInfo<Reader>& param) { return std::string(param.param.format); });

@@ -1,11 +1,15 @@
 // The about box: its version line, its skin, and a missing skin file.
 
+#include "about/AboutBox.h"
 #include "about/Version.h"
-#include "about/frmabout.h"
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
+#include "support/Layout.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -32,35 +36,36 @@ protected:
 };
 
 TEST_F(AboutTest, DressedByItsOwnSkinAndBuiltAfreshEachTime) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
-    std::vector<frmabout*> boxes;
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
+    std::vector<AboutBox*> boxes;
     desktop.onModal = [&](QDialog& box) {
-        auto& about = dynamic_cast<frmabout&>(box);
+        auto& about = dynamic_cast<AboutBox&>(box);
         boxes.push_back(&about);
         EXPECT_EQ(about.width(), 458);
         EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_NE(about.Skin1, w.Skin) << "the box has a skin engine of its own";
-        EXPECT_EQ(about.cmdOK->property("skinSection").toString(), "DefaultButt");
-        EXPECT_EQ(about.lblDisclaimer->property("skinSection").toString(), "Label");
-        EXPECT_EQ(about.cmdOK->geometry(), QRect(176, 184, 89, 27));
-        EXPECT_FALSE(about.lblDisclaimer->text().isEmpty());
-        EXPECT_EQ(about.Label1->text().count(QLatin1Char('\n')), 1) << "web site, then e-mail";
+        EXPECT_NE(about.skin, w.skin) << "the box has a skin engine of its own";
+        EXPECT_EQ(about.okButton->property("skinSection").toString(), "DefaultButt");
+        EXPECT_EQ(about.disclaimerLabel->property("skinSection").toString(), "Label");
+        EXPECT_EQ(test::layoutProblems(*about.okButton->parentWidget()).join(QLatin1Char('\n')).toStdString(),
+                  "");
+        EXPECT_FALSE(about.disclaimerLabel->text().isEmpty());
+        EXPECT_EQ(about.addressLabel->text().count(QLatin1Char('\n')), 1) << "web site, then e-mail";
         return int(QDialog::Accepted);
     };
-    w.Skin_ClickElement("about");
-    w.Skin_ClickElement("about");
+    w.captionElementClicked("about");
+    w.captionElementClicked("about");
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(AboutTest, MissingSkinFileGivesItsMessageOnceAndNoBox) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
     w.show();
     folder.remove("strovane.skn");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    w.Skin_ClickElement("about");
+    w.captionElementClicked("about");
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].prompt, "Can't load skin file");
     EXPECT_EQ(desktop.messages[0].title, "Strovane");

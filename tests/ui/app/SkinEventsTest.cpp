@@ -1,10 +1,13 @@
 // The skin's caption elements and its element event.
 
-#include "about/frmabout.h"
-#include "app/frmmain.h"
+#include "about/AboutBox.h"
+#include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -30,25 +33,25 @@ protected:
 };
 
 TEST_F(SkinEventsTest, TheCaptionOffersTheSkinsElements) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
     w.show();
     for (const char* name : {"about", "help", "minimize", "close"})
         EXPECT_NE(element(w, name), nullptr) << name;
 }
 
 TEST_F(SkinEventsTest, AboutOpensTheAboutBoxOverTheWindow) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
     w.show();
     QString title, version;
     QWidget* owner = nullptr;
     desktop.onModal = [&](QDialog& box) {
-        auto& about = dynamic_cast<frmabout&>(box);
-        title = about.lblTitle->text();
-        version = about.lblVersion->text();
+        auto& about = dynamic_cast<AboutBox&>(box);
+        title = about.titleLabel->text();
+        version = about.versionLabel->text();
         owner = box.parentWidget();
-        QTest::mouseClick(about.cmdOK, Qt::LeftButton);
+        QTest::mouseClick(about.okButton, Qt::LeftButton);
         return box.result();
     };
     QTest::mouseClick(element(w, "about"), Qt::LeftButton);
@@ -63,8 +66,8 @@ TEST_F(SkinEventsTest, AboutOpensTheAboutBoxOverTheWindow) {
 }
 
 TEST_F(SkinEventsTest, OnlyTheExactNamesAct) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
     w.show();
     struct Case {
         const char* name;
@@ -76,7 +79,7 @@ TEST_F(SkinEventsTest, OnlyTheExactNamesAct) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         desktop.calls.clear();
-        emit w.Skin->elementActivated(QString::fromUtf8(c.name));
+        emit w.skin->elementActivated(QString::fromUtf8(c.name));
         EXPECT_EQ(desktop.calls, c.calls);
     }
     ASSERT_EQ(desktop.openedDocuments.size(), 1u);
@@ -85,12 +88,12 @@ TEST_F(SkinEventsTest, OnlyTheExactNamesAct) {
 }
 
 TEST_F(SkinEventsTest, TheCloseElementEndsTheWindowThroughItsShutdown) {
-    frmmain w(desktop);
-    ASSERT_TRUE(w.Form_Load());
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
     w.show();
     QTest::mouseClick(element(w, "close"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.VideoFileIn, nullptr) << "the components were released";
+    EXPECT_EQ(w.preview().video(), nullptr) << "the components were released";
 }
 
 } // namespace

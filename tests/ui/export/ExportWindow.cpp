@@ -16,20 +16,19 @@ namespace fs = std::filesystem;
 
 namespace strovane::test {
 
-QString enabledControls(const frmmain& w) {
+QString enabledControls(const MainWindow& w) {
     const std::pair<const char*, const QWidget*> controls[] = {
-        {"cmdFile", w.cmdFile},
-        {"Command2", w.Command2},
-        {"cmbFormat", w.cmbFormat},
-        {"Check1", w.Check1},
-        {"Combo1", w.Combo1},
-        {"Command1", w.Command1},
-        {"Command3", w.Command3},
-        {"play", w.play},
-        {"cmdstop", w.cmdstop},
-        {"cmdNextFrame", w.cmdNextFrame},
-        {"cmdSavePictureAs", w.cmdSavePictureAs},
-        {"Command5", w.Command5},
+        {"browseVideoButton", w.browseVideoButton},
+        {"browseFolderButton", w.browseFolderButton},
+        {"formatCombo", w.formatCombo},
+        {"saveEveryCheck", w.saveEveryCheck},
+        {"intervalCombo", w.intervalCombo},
+        {"playAndSaveButton", w.playAndSaveButton},
+        {"extractAllButton", w.extractAllButton},
+        {"playButton", w.playButton},
+        {"stopButton", w.stopButton},
+        {"saveFrameButton", w.saveFrameButton},
+        {"videoInfoButton", w.videoInfoButton},
     };
     QStringList names;
     for (const auto& [name, control] : controls)
@@ -48,7 +47,7 @@ MsgAnswer RecordingDesktop::messageBox(QWidget* owner, const MessageRequest& req
 void ExportTest::SetUp() {
     resetSettingsStore();
     desktop.window = &w;
-    ASSERT_TRUE(w.Form_Load());
+    ASSERT_TRUE(w.start());
     w.show();
     fs::create_directories(out);
     setOutputFolder(out);
@@ -59,24 +58,24 @@ fs::path ExportTest::open(Fixture kind, const std::string& name) {
     fs::create_directories(video.parent_path());
     fs::copy_file(fixtureVideo(kind), video, fs::copy_options::overwrite_existing);
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
-    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
-    EXPECT_TRUE(w.FileOpened) << video;
+    QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
+    EXPECT_TRUE(w.preview().videoOpen()) << video;
     return video;
 }
 
 void ExportTest::setOutputFolder(const fs::path& chosen) {
     desktop.folderAnswers.push_back(QString::fromStdString(chosen.string()));
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
 }
 
 void ExportTest::selectFormat(int position) {
-    setIndexAndRun(*w.cmbFormat, position, [this] { w.cmbFormat_Click(); });
+    setIndexAndRun(*w.formatCombo, position, [this] { w.outputOptions().formatChosen(); });
 }
 
-void ExportTest::tickTimer2() {
-    ASSERT_TRUE(w.Timer2->isActive());
+void ExportTest::tickPlayAndSaveTimer() {
+    ASSERT_TRUE(w.playAndSaveTimer->isActive());
     // The timer's own signal, so the tick goes the way a real one goes.
-    ASSERT_TRUE(QMetaObject::invokeMethod(w.Timer2, "timeout", Qt::DirectConnection));
+    ASSERT_TRUE(QMetaObject::invokeMethod(w.playAndSaveTimer, "timeout", Qt::DirectConnection));
 }
 
 std::set<std::string> ExportTest::frameNames(std::initializer_list<int> frames,

@@ -5,12 +5,15 @@
 // message box also records which operation controls were enabled while it
 // was up, so a test sees the states in the middle of a run.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TempDir.h"
+#include "video/Preview.h"
 
 #include <QString>
 #include <filesystem>
@@ -23,14 +26,14 @@
 namespace strovane::test {
 
 // The names of the enabled operation controls, in the window's table order:
-// "cmdFile Command2 cmbFormat Check1 Combo1 Command1 Command3 play cmdstop
-// cmdNextFrame cmdSavePictureAs Command5".
-QString enabledControls(const frmmain& w);
+// "browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo playAndSaveButton
+// extractAllButton playButton stopButton saveFrameButton videoInfoButton".
+QString enabledControls(const MainWindow& w);
 
 class RecordingDesktop : public ScriptedDesktop {
 public:
     using ScriptedDesktop::ScriptedDesktop;
-    const frmmain* window = nullptr;
+    const MainWindow* window = nullptr;
     std::vector<QString> statesAtMessage; // enabledControls() while each message was up
     // Runs while a message is up, as the timers' ticks would in a real
     // message box's event loop.
@@ -47,7 +50,7 @@ protected:
     // The output folder as the folder picker sets it.
     void setOutputFolder(const std::filesystem::path& chosen);
     void selectFormat(int position);
-    void tickTimer2(); // one tick of the play-and-save timer, as the timer gives it
+    void tickPlayAndSaveTimer(); // one tick of the play-and-save timer, as the timer gives it
 
     // The file names in a folder, sorted; empty when it does not exist.
     // "Frame1.bmp" ... "Frame<count>.bmp".
@@ -56,7 +59,7 @@ protected:
 
     ProgramFolder folder;
     RecordingDesktop desktop{folder.path()};
-    frmmain w{desktop};
+    MainWindow w{desktop};
     TempDir work;
     std::filesystem::path out = work / "out";
 };

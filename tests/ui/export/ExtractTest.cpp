@@ -20,8 +20,9 @@ namespace {
 
 // What a finished run leaves: every operation control usable but play and
 // save, whose box is not ticked.
-const QString AfterARun = QStringLiteral(
-    "cmdFile Command2 cmbFormat Check1 Command3 play cmdstop cmdNextFrame cmdSavePictureAs Command5");
+const QString AfterARun =
+    QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck extractAllButton "
+                   "playButton stopButton saveFrameButton videoInfoButton");
 
 using ExtractTest = ExportTest;
 
@@ -43,9 +44,9 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         selectFormat(c.format);
         // Stepped on first: the run still starts at the first frame.
         for (int step = 0; step < 3; ++step)
-            w.cmdNextFrame_Click();
+            w.preview().stepFrame();
 
-        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
 
         EXPECT_TRUE(desktop.messages.empty());
         const int frames = fixtureInfo(c.video).frames;
@@ -57,12 +58,12 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
             const fs::path file = subfolder / ("Frame" + std::to_string(frame) + c.extension);
             EXPECT_EQ(frameNumberInFile(file), frame) << file;
         }
-        EXPECT_EQ(w.ExtractIndex, frames);
-        EXPECT_EQ(w.Slider1->value(), 0);
-        EXPECT_EQ(w.StatusBar->currentMessage(), QStringLiteral("Current Time: 0ms    Current Frame: 1"))
+        EXPECT_EQ(w.exports().extractedFrames(), frames);
+        EXPECT_EQ(w.positionSlider->value(), 0);
+        EXPECT_EQ(w.statusBar->currentMessage(), QStringLiteral("Current Time: 0ms    Current Frame: 1"))
             << "back on the first frame";
         EXPECT_EQ(enabledControls(w), AfterARun);
-        EXPECT_EQ(w.FrameNumber, 1);
+        EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
 }
 
@@ -71,15 +72,15 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
     const fs::path subfolder = out / "clip";
     selectFormat(2);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     ASSERT_EQ(filesIn(subfolder), frameNames(frames, ".png"));
     std::ofstream(subfolder / "notes.txt") << "kept";
 
     // No: nothing is written, not even the first frame that is missing.
     selectFormat(0);
-    w.Check1->click();
+    w.saveEveryCheck->click();
     desktop.messageAnswers.push_back(MsgAnswer::No);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageRequest& question = desktop.messages.back();
     EXPECT_EQ(question.prompt, QStringLiteral("Do you want to overwrite the existing folder?"));
@@ -89,14 +90,15 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(question.defaultButton, MsgDefault::Button2);
     EXPECT_EQ(filesIn(subfolder).size(), static_cast<std::size_t>(frames) + 1);
     EXPECT_EQ(enabledControls(w),
-              QStringLiteral("cmdFile Command2 cmbFormat Check1 Combo1 Command3 play cmdstop "
-                             "cmdNextFrame cmdSavePictureAs Command5"))
+              QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo "
+                             "extractAllButton playButton stopButton "
+                             "saveFrameButton videoInfoButton"))
         << "play and save stays off after No, even with its box ticked";
 
     // Yes: the same frames as into a new folder, the first included; what
     // was there in another format stays.
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     EXPECT_EQ(desktop.messages.size(), 2u);
     std::set<std::string> expected = frameNames(frames, ".png");
     expected.merge(frameNames(frames, ".bmp"));
@@ -109,19 +111,19 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
 TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
     open(Fixture::MjpegAvi, "clip.avi");
     const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     fs::remove_all(out / "clip");
     fs::create_directories(out / "clip");
 
-    QTest::mouseClick(w.play, Qt::LeftButton);
+    QTest::mouseClick(w.playButton, Qt::LeftButton);
     desktop.whileMessageIsUp = [this] {
         for (int tick = 0; tick < 3; ++tick)
-            w.Timer1_Timer();
+            w.preview().playbackTick();
     };
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     desktop.whileMessageIsUp = nullptr;
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+    QTest::mouseClick(w.stopButton, Qt::LeftButton);
 
     EXPECT_EQ(desktop.messages.size(), 1u) << "the question only";
     EXPECT_EQ(filesIn(out / "clip"), frameNames(frames, ".bmp"));
@@ -131,41 +133,41 @@ TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
 TEST_F(ExtractTest, AOneFrameVideoGivesItsFrameAlsoWhenOverwriting) {
     open(Fixture::Bars601Untagged, "still.mp4");
     const fs::path frame1 = out / "still" / "Frame1.bmp";
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     ASSERT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
 
     fs::remove(frame1);
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     EXPECT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
     EXPECT_EQ(QImage(QString::fromStdString(frame1.string())).size(), QSize(640, 480));
 }
 
 TEST_F(ExtractTest, ChecksBeforeARun) {
     // No input file: only the message; the slider does not move.
-    w.Slider1->setValue(40);
+    w.positionSlider->setValue(40);
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].prompt, QStringLiteral("please Enter the input file"));
     EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::OK);
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
-    EXPECT_EQ(w.Slider1->value(), 40);
+    EXPECT_EQ(w.positionSlider->value(), 40);
     EXPECT_EQ(enabledControls(w), AfterARun);
 
     // A missing output folder: the message, then the end of a run; nothing is
     // written and no folder made.
     open(Fixture::MjpegAvi, "clip.avi");
-    w.cmdNextFrame_Click();
+    w.preview().stepFrame();
     setOutputFolder(out / "gone");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[1].prompt,
               QStringLiteral(" The output folder doesn't exist,please change the output folder"));
     EXPECT_EQ(desktop.messages[1].icon, MsgIcon::None);
     EXPECT_FALSE(fs::exists(out / "gone"));
-    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(enabledControls(w), AfterARun);
 }
 
@@ -218,7 +220,7 @@ TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
             desktop.messageAnswers.push_back(MsgAnswer::Yes);
         desktop.messageAnswers.push_back(MsgAnswer::OK);
 
-        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
 
         ASSERT_EQ(desktop.messages.size(), c.asksFirst ? 2u : 1u);
         const MessageRequest& failure = desktop.messages.back();
@@ -227,10 +229,10 @@ TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
         EXPECT_TRUE(failure.prompt.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
             << failure.prompt.toStdString();
         EXPECT_EQ(failure.icon, MsgIcon::Critical);
-        EXPECT_EQ(desktop.statesAtMessage.back(), QStringLiteral("Check1 Command3"))
+        EXPECT_EQ(desktop.statesAtMessage.back(), QStringLiteral("saveEveryCheck extractAllButton"))
             << "still inside the run";
         EXPECT_EQ(enabledControls(w), AfterARun);
-        EXPECT_EQ(w.Slider1->value(), 0);
+        EXPECT_EQ(w.positionSlider->value(), 0);
         if (fs::is_directory(root / "clip")) {
             const std::set<std::string> written = filesIn(root / "clip");
             EXPECT_TRUE(std::includes(written.begin(), written.end(), c.written.begin(), c.written.end()));

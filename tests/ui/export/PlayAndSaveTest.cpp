@@ -20,26 +20,27 @@ namespace strovane::test {
 namespace {
 
 const QString AllEnabled =
-    QStringLiteral("cmdFile Command2 cmbFormat Check1 Combo1 Command1 Command3 play cmdstop "
-                   "cmdNextFrame cmdSavePictureAs Command5");
+    QStringLiteral("browseVideoButton browseFolderButton formatCombo saveEveryCheck intervalCombo "
+                   "playAndSaveButton extractAllButton playButton stopButton "
+                   "saveFrameButton videoInfoButton");
 
 class PlayAndSaveTest : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
-        QTest::mouseClick(w.Check1, Qt::LeftButton, {}, QPoint(7, 10));
-        ASSERT_TRUE(w.Command1->isEnabled());
+        QTest::mouseClick(w.saveEveryCheck, Qt::LeftButton, {}, QPoint(7, 10));
+        ASSERT_TRUE(w.playAndSaveButton->isEnabled());
     }
 
     void chooseInterval(int entry) {
-        setIndexAndRun(*w.Combo1, entry, [this] { w.Combo1_Click(); });
+        setIndexAndRun(*w.intervalCombo, entry, [this] { w.outputOptions().intervalChosen(); });
     }
 
     // Ticks until the run has ended and its timer stopped, or `limit` ticks.
     int tickUntilStopped(int limit) {
         int ticks = 0;
-        while (w.Timer2->isActive() && ticks < limit) {
-            tickTimer2();
+        while (w.playAndSaveTimer->isActive() && ticks < limit) {
+            tickPlayAndSaveTimer();
             ++ticks;
         }
         return ticks;
@@ -63,24 +64,24 @@ TEST_F(PlayAndSaveTest, WritesTheDueFramesAtEachInterval) {
         fs::remove_all(out / "clip");
         chooseInterval(c.entry);
 
-        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
         EXPECT_EQ(filesIn(out / "clip"), frameNames({1}, ".png")) << "the click saves the frame on screen";
-        EXPECT_TRUE(w.Timer2->isActive());
-        EXPECT_EQ(enabledControls(w), QStringLiteral("cmdstop"));
+        EXPECT_TRUE(w.playAndSaveTimer->isActive());
+        EXPECT_EQ(enabledControls(w), QStringLiteral("stopButton"));
 
         // This video's last frame leaves the slider short of its end (98):
         // the run ends on the tick that finds no frame after the last one,
         // and the next tick stops the timer.
         EXPECT_EQ(tickUntilStopped(frames + 10), frames + 1);
-        EXPECT_FALSE(w.Timer2->isActive());
-        EXPECT_EQ(w.Slider1->value(), 0);
+        EXPECT_FALSE(w.playAndSaveTimer->isActive());
+        EXPECT_EQ(w.positionSlider->value(), 0);
 
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_EQ(filesIn(out / "clip"), frameNames(c.written, ".png"));
         for (int frame : c.written)
             EXPECT_EQ(frameNumberInFile(out / "clip" / ("Frame" + std::to_string(frame) + ".png")), frame);
         EXPECT_EQ(enabledControls(w), AllEnabled);
-        EXPECT_EQ(w.FrameNumber, 1);
+        EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
 }
 
@@ -94,60 +95,73 @@ TEST_F(PlayAndSaveTest, EndsAtTheSlidersEnd) {
                   "-q:v 3 -f avi '" +
                   video.string() + "'"));
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(video.string()), 1});
-    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
-    ASSERT_TRUE(w.FileOpened);
+    QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
+    ASSERT_TRUE(w.preview().videoOpen());
     chooseInterval(2);
 
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     // The click is on frame 1 and each tick steps once: the 249th tick shows
     // frame 250 and ends the run, the next one stops the timer.
     EXPECT_EQ(tickUntilStopped(400), 250);
     EXPECT_EQ(filesIn(out / "long"), frameNames({1, 31, 61, 91, 121, 151, 181, 211, 241}, ".bmp"));
     EXPECT_EQ(frameNumberInFile(out / "long" / "Frame241.bmp"), 241);
-    EXPECT_EQ(w.Slider1->value(), 0);
-    EXPECT_TRUE(w.StopRequested);
+    EXPECT_EQ(w.positionSlider->value(), 0);
+    EXPECT_TRUE(w.preview().stopRequested());
     EXPECT_EQ(enabledControls(w), AllEnabled);
+}
+
+TEST_F(PlayAndSaveTest, ARunGoesOnByItsTimerAloneToTheEnd) {
+    // The other tests tick by hand; this one leaves it to the timer, as the
+    // user does, so a timer that never ticks or never stops shows here.
+    open(Fixture::MjpegAvi, "clip.avi");
+    chooseInterval(0);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
+    ASSERT_TRUE(w.playAndSaveTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playAndSaveTimer->isActive(), 60000);
+    EXPECT_EQ(filesIn(out / "clip"), frameNames({1, 11, 21}, ".bmp"));
+    EXPECT_EQ(enabledControls(w), AllEnabled);
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(PlayAndSaveTest, AfterStopTheTimerLeavesThePreviewAlone) {
     open(Fixture::MjpegAvi, "clip.avi");
     chooseInterval(0);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     for (int tick = 0; tick < 5; ++tick)
-        tickTimer2();
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
-    w.FrameNumber = 7;
+        tickPlayAndSaveTimer();
+    QTest::mouseClick(w.stopButton, Qt::LeftButton);
+    ASSERT_NE(w.exports().playAndSaveFrame(), 1) << "the run had moved on";
 
-    tickTimer2();
-    EXPECT_FALSE(w.Timer2->isActive());
-    EXPECT_EQ(w.FrameNumber, 1);
-    EXPECT_EQ(w.Slider1->value(), 0);
+    tickPlayAndSaveTimer();
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
+    EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
+    EXPECT_EQ(w.positionSlider->value(), 0);
 
     // The user's own moves stay where they are, on the real timer too.
-    QTest::keyClick(w.Slider1, Qt::Key_PageUp);
-    const int moved = w.Slider1->value();
+    QTest::keyClick(w.positionSlider, Qt::Key_PageUp);
+    const int moved = w.positionSlider->value();
     EXPECT_GT(moved, 0);
     QTest::qWait(500);
-    EXPECT_EQ(w.Slider1->value(), moved);
+    EXPECT_EQ(w.positionSlider->value(), moved);
 
     // A new click starts a new run from frame 1.
-    setValueAndRun(*w.Slider1, 0, [this] { w.Slider1_Change(); });
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    EXPECT_TRUE(w.Timer2->isActive());
-    tickTimer2();
-    EXPECT_EQ(w.FrameNumber, 11);
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
+    setValueAndRun(*w.positionSlider, 0, [this] { w.preview().seekToSlider(); });
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
+    EXPECT_TRUE(w.playAndSaveTimer->isActive());
+    tickPlayAndSaveTimer();
+    EXPECT_EQ(w.exports().playAndSaveFrame(), 11);
+    QTest::mouseClick(w.stopButton, Qt::LeftButton);
 }
 
 TEST_F(PlayAndSaveTest, ARunStartedPastTheDueFrameWritesOnlyTheClickedFrame) {
     open(Fixture::MjpegAvi, "clip.avi");
     chooseInterval(0);
     for (int step = 0; step < 4; ++step)
-        w.cmdNextFrame_Click();
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+        w.preview().stepFrame();
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     // The due frame is never shown again: the run goes to the video's end.
     tickUntilStopped(fixtureInfo(Fixture::MjpegAvi).frames + 10);
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
     EXPECT_EQ(filesIn(out / "clip"), frameNames({5}, ".bmp"));
 }
 
@@ -155,37 +169,37 @@ TEST_F(PlayAndSaveTest, ChecksAtEachSave) {
     // No input file.
     chooseInterval(0);
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].prompt, QStringLiteral("please Enter the input file"));
     EXPECT_EQ(desktop.messages[0].icon, MsgIcon::None);
-    EXPECT_EQ(desktop.statesAtMessage[0], QStringLiteral("cmdstop"));
+    EXPECT_EQ(desktop.statesAtMessage[0], QStringLiteral("stopButton"));
     EXPECT_EQ(enabledControls(w), AllEnabled);
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
 
     // No interval chosen.
     open(Fixture::MjpegAvi, "clip.avi");
-    setIndexAndRun(*w.Combo1, -1, [this] { w.Combo1_Click(); });
-    w.cmdNextFrame_Click();
+    setIndexAndRun(*w.intervalCombo, -1, [this] { w.outputOptions().intervalChosen(); });
+    w.preview().stepFrame();
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[1].prompt, QStringLiteral("please choose the time interval!"));
     EXPECT_EQ(desktop.messages[1].icon, MsgIcon::Question);
     EXPECT_EQ(enabledControls(w), AllEnabled);
-    EXPECT_EQ(w.Slider1->value(), 0);
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_EQ(w.positionSlider->value(), 0);
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
 
     // A missing output folder: only stop stays usable.
     chooseInterval(0);
     setOutputFolder(out / "gone");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     ASSERT_EQ(desktop.messages.size(), 3u);
     EXPECT_EQ(desktop.messages[2].prompt,
               QStringLiteral(" The output folder doesn't exist,please change the output folder"));
-    EXPECT_EQ(enabledControls(w), QStringLiteral("cmdstop"));
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_EQ(enabledControls(w), QStringLiteral("stopButton"));
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
     EXPECT_FALSE(fs::exists(out / "gone"));
     EXPECT_TRUE(filesIn(out).empty());
 }
@@ -197,14 +211,14 @@ TEST_F(PlayAndSaveTest, NothingIsSavedUnderTheNameOfARefusedFile) {
     std::ofstream(refused) << "not a video";
     desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(refused.string()), 1});
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
-    ASSERT_FALSE(w.FileOpened);
+    QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
+    ASSERT_FALSE(w.preview().videoOpen());
 
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     for (int tick = 0; tick < 5; ++tick)
-        tickTimer2();
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
-    tickTimer2();
+        tickPlayAndSaveTimer();
+    QTest::mouseClick(w.stopButton, Qt::LeftButton);
+    tickPlayAndSaveTimer();
     EXPECT_TRUE(filesIn(out).empty());
     EXPECT_EQ(desktop.messages.size(), 1u) << "the refusal only";
 }
@@ -214,9 +228,9 @@ TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
     chooseInterval(0);
     fs::create_directories(out / "clip" / "Frame11.bmp");
     bool tickingDuringMessage = true;
-    desktop.whileMessageIsUp = [&] { tickingDuringMessage = w.Timer2->isActive(); };
+    desktop.whileMessageIsUp = [&] { tickingDuringMessage = w.playAndSaveTimer->isActive(); };
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(w.playAndSaveButton, Qt::LeftButton);
     EXPECT_LE(tickUntilStopped(40), 13);
 
     ASSERT_EQ(desktop.messages.size(), 1u);
@@ -226,7 +240,7 @@ TEST_F(PlayAndSaveTest, AFailedSaveEndsTheRunWithItsMessage) {
     EXPECT_FALSE(tickingDuringMessage) << "no tick may stack a second message on it";
     EXPECT_EQ(enabledControls(w), AllEnabled);
     EXPECT_EQ(filesIn(out / "clip"), frameNames({1, 11}, ".bmp"));
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ using SaveFrameTest = ExportTest;
 TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
     const fs::path video = open(Fixture::MjpegAvi, "holiday.avi");
     for (int step = 0; step < 3; ++step)
-        w.cmdNextFrame_Click();
+        w.preview().stepFrame();
 
     const struct {
         const char* name;
@@ -44,7 +44,7 @@ TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
         SCOPED_TRACE(std::string(c.name) + " as type " + std::to_string(c.type));
         const fs::path file = work / c.name;
         desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(file.string()), c.type});
-        QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+        QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
 
         ASSERT_FALSE(desktop.fileRequests.empty());
         const FileDialogRequest& asked = desktop.fileRequests.back();
@@ -67,12 +67,12 @@ TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
 }
 
 TEST_F(SaveFrameTest, NothingWithoutAVideoAndNothingSaidOnCancel) {
-    QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+    QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
     EXPECT_TRUE(desktop.fileRequests.empty()) << "no video open: no dialog";
 
     open(Fixture::MjpegAvi, "clip.avi");
     desktop.fileAnswers.push_back(std::nullopt);
-    QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+    QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
     EXPECT_EQ(desktop.fileRequests.size(), 2u) << "the open dialog, then the save dialog";
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(filesIn(work.path()), (std::set<std::string>{"out", "videos"}));
@@ -93,7 +93,7 @@ TEST_F(SaveFrameTest, AFailedWriteIsReported) {
         desktop.messages.clear();
         desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(c.file.string()), 1});
         desktop.messageAnswers.push_back(MsgAnswer::OK);
-        QTest::mouseClick(w.cmdSavePictureAs, Qt::LeftButton);
+        QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
         ASSERT_EQ(desktop.messages.size(), 1u);
         const QString prompt = desktop.messages[0].prompt;
         EXPECT_TRUE(prompt.contains(QString::fromStdString(c.file.string()))) << prompt.toStdString();

@@ -49,26 +49,26 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
     EXPECT_EQ(request.filters[2].patterns, QStringList({"*.mpg", "*.mpeg"}));
     EXPECT_EQ(request.filters[4].patterns, QStringList({"*.mov", "*.qt"}));
 
-    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::H264Mp4));
-    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 64");
-    EXPECT_EQ(w.LabelFrameHeight->text(), "Frame Height: 48");
-    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 60");
+    EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::H264Mp4));
+    EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 64");
+    EXPECT_EQ(w.frameHeightLabel->text(), "Frame Height: 48");
+    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 60");
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(status(), "Current Time: 0ms    Current Frame: 1");
     EXPECT_TRUE(desktop.messages.empty());
 
     // A second file replaces the first, from its own first frame.
-    w.setSlider1Value(50);
+    w.preview().moveSlider(50);
     open(Fixture::OddSize);
-    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 65");
-    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 20");
-    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 65");
+    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 20");
+    EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(shownFrame(), 1);
 }
 
 TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
     open(Fixture::H264Mp4);
-    w.setSlider1Value(50);
+    w.preview().moveSlider(50);
     const QString bogus = writeFile(QStringLiteral("notes 100% #1.avi"), "not a video at all\n");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     choose(bogus);
@@ -79,58 +79,58 @@ TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
     EXPECT_EQ(message.title, "Strovane");
     EXPECT_EQ(message.buttons, MsgButtons::OK);
     EXPECT_EQ(message.icon, MsgIcon::None);
-    EXPECT_FALSE(w.FileOpened);
-    EXPECT_FALSE(w.VideoFileIn->IsOpen());
-    EXPECT_EQ(w.txtFile->text(), bogus);
-    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_FALSE(w.preview().video()->IsOpen());
+    EXPECT_EQ(w.videoPathEdit->text(), bogus);
+    EXPECT_EQ(w.positionSlider->value(), 0);
 
     // With nothing open the preview stays still.
-    w.cmdNextFrame->click();
+    w.preview().stepFrame();
     EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
 TEST_F(OpenVideoTest, AnAudioFileOpensAndLeavesTheLabels) {
     open(Fixture::H264Mp4);
     open(Fixture::AudioOnly);
-    EXPECT_EQ(w.LabelFrameWidth->text(), "Frame Width: 64");
-    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 60");
+    EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 64");
+    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 60");
     EXPECT_EQ(status(), "no Picture");
-    EXPECT_TRUE(w.VideoView1->frame().empty());
+    EXPECT_TRUE(w.videoView->frame().empty());
     EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(OpenVideoTest, CancellingStopsPlaybackAndChangesNothingElse) {
     open(Fixture::H264Mp4);
-    w.play_Click();
+    w.preview().startPlayback();
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
-    w.Timer2->start();
+    w.playAndSaveTimer->start();
     const int frame = shownFrame();
-    const bool checkEnabled = w.Check1->isEnabled();
+    const bool checkEnabled = w.saveEveryCheck->isEnabled();
 
     desktop.fileAnswers.push_back(std::nullopt);
-    QTest::mouseClick(w.cmdFile, Qt::LeftButton);
-    EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_FALSE(w.Timer2->isActive());
+    QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
+    EXPECT_FALSE(w.playbackTimer->isActive());
+    EXPECT_FALSE(w.playAndSaveTimer->isActive());
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_TRUE(w.FileOpened);
-    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::H264Mp4));
-    EXPECT_EQ(w.Check1->isEnabled(), checkEnabled) << "no control's state changes";
+    EXPECT_TRUE(w.preview().videoOpen());
+    EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::H264Mp4));
+    EXPECT_EQ(w.saveEveryCheck->isEnabled(), checkEnabled) << "no control's state changes";
     QTest::qWait(30);
     EXPECT_EQ(shownFrame(), frame);
 }
 
 TEST_F(OpenVideoTest, AFailingVideoCallStopsPlaybackAndNamesTheFileAndReason) {
     open(Fixture::H264Mp4);
-    w.play_Click();
+    w.preview().startPlayback();
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    runVideoHandler(w,
-                    [] { throw MediaError("/videos/clip.mp4", "Invalid data found when processing input"); });
-    EXPECT_FALSE(w.Timer1->isActive());
+    w.preview().runGuarded(
+        [] { throw MediaError("/videos/clip.mp4", "Invalid data found when processing input"); });
+    EXPECT_FALSE(w.playbackTimer->isActive());
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages.front().prompt, "/videos/clip.mp4: Invalid data found when processing input");
     EXPECT_EQ(desktop.messages.front().icon, MsgIcon::Critical);
 
-    // A failure that names no file is told with the file in txtFile.
+    // A failure that names no file is told with the file in videoPathEdit.
     EXPECT_EQ(VideoFailureText("/v/a.avi", std::bad_alloc()), "/v/a.avi: std::bad_alloc");
     EXPECT_EQ(VideoFailureText("/v/a.avi", MediaError("", "out of memory")), "/v/a.avi: out of memory");
 }
@@ -152,18 +152,18 @@ TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {
     EXPECT_FALSE(drop({video, QUrl::fromLocalFile(pathOf(Fixture::H264Mp4))}));
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.avi"))}));
-    w.setBusyState();
+    w.showControlState(ControlState::Busy);
     EXPECT_FALSE(drop({video}));
-    EXPECT_FALSE(w.FileOpened);
-    EXPECT_TRUE(w.txtFile->text().isEmpty());
-    w.setIdleState();
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_TRUE(w.videoPathEdit->text().isEmpty());
+    w.showControlState(ControlState::Idle);
 
-    w.Timer1->start();
+    w.playbackTimer->start();
     EXPECT_TRUE(drop({video}));
-    EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_TRUE(w.FileOpened);
-    EXPECT_EQ(w.txtFile->text(), pathOf(Fixture::MjpegAvi));
-    EXPECT_EQ(w.LabelFrameCount->text(), "Frame Count: 30");
+    EXPECT_FALSE(w.playbackTimer->isActive());
+    EXPECT_TRUE(w.preview().videoOpen());
+    EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::MjpegAvi));
+    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 30");
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_TRUE(desktop.fileRequests.empty());
 }

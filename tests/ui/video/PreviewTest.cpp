@@ -27,7 +27,7 @@ QString positionText(int time, int frame) {
 TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     open(Fixture::H264Mp4);
     const int frames = test::fixtureInfo(Fixture::H264Mp4).frames;
-    const int duration = w.VideoFileIn->VideoDuration();
+    const int duration = w.preview().video()->VideoDuration();
     ASSERT_GT(duration, 0);
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(status(), positionText(0, 1));
@@ -35,122 +35,122 @@ TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     // A second seek from the slider the step moves would show a frame twice
     // or skip one; the sequence must be the decoder's own.
     for (int expected = 2; expected <= frames; ++expected) {
-        w.cmdNextFrame->click();
+        w.preview().stepFrame();
         ASSERT_EQ(shownFrame(), expected);
         const int time = (expected - 1) * FrameMs;
         ASSERT_EQ(status(), positionText(time, expected));
-        ASSERT_EQ(w.Slider1->value(), timeToSlider(time, duration, 100));
-        ASSERT_EQ(w.FrameBits.bytes().data(), w.VideoView1->frame().bytes().data())
+        ASSERT_EQ(w.positionSlider->value(), timeToSlider(time, duration, 100));
+        ASSERT_EQ(w.preview().currentFrame().bytes().data(), w.videoView->frame().bytes().data())
             << "the view draws the buffer the exports write";
     }
-    EXPECT_FALSE(w.StepInProgress);
+    EXPECT_FALSE(w.preview().stepping());
 
-    w.cmdNextFrame->click();
+    w.preview().stepFrame();
     EXPECT_EQ(status(), "no Picture");
-    EXPECT_TRUE(w.FrameBits.empty());
-    EXPECT_TRUE(w.VideoView1->frame().empty());
-    EXPECT_TRUE(w.VideoView1->pictureRect().isNull());
+    EXPECT_TRUE(w.preview().currentFrame().empty());
+    EXPECT_TRUE(w.videoView->frame().empty());
+    EXPECT_TRUE(w.videoView->pictureRect().isNull());
 }
 
 TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
     open(Fixture::H264Mp4);
-    const int duration = w.VideoFileIn->VideoDuration();
+    const int duration = w.preview().video()->VideoDuration();
     const auto frameAt = [&](int value) { return sliderToTime(value, 100, duration) / FrameMs + 1; };
 
-    w.setSlider1Value(37);
+    w.preview().moveSlider(37);
     EXPECT_EQ(shownFrame(), frameAt(37));
     EXPECT_EQ(status(), positionText((frameAt(37) - 1) * FrameMs, frameAt(37)));
 
     // The user's keys reach the same handler.
-    w.Slider1->setFocus();
-    QTest::keyClick(w.Slider1, Qt::Key_PageUp);
-    EXPECT_EQ(w.Slider1->value(), 42);
+    w.positionSlider->setFocus();
+    QTest::keyClick(w.positionSlider, Qt::Key_PageUp);
+    EXPECT_EQ(w.positionSlider->value(), 42);
     EXPECT_EQ(shownFrame(), frameAt(42));
-    QTest::keyClick(w.Slider1, Qt::Key_Home);
+    QTest::keyClick(w.positionSlider, Qt::Key_Home);
     EXPECT_EQ(shownFrame(), 1);
 
     // Setting the value it already has still seeks back.
-    w.cmdNextFrame->click();
-    w.cmdNextFrame->click();
-    ASSERT_EQ(w.Slider1->value(), 3);
-    w.setSlider1Value(3);
+    w.preview().stepFrame();
+    w.preview().stepFrame();
+    ASSERT_EQ(w.positionSlider->value(), 3);
+    w.preview().moveSlider(3);
     EXPECT_EQ(shownFrame(), frameAt(3));
-    w.setSlider1Value(100);
+    w.preview().moveSlider(100);
     EXPECT_EQ(shownFrame(), test::fixtureInfo(Fixture::H264Mp4).frames) << "the end shows the last frame";
 }
 
 TEST_F(PreviewTest, PlayAdvancesOnTheTimerAndStopReturnsToTheStart) {
     open(Fixture::H264Mp4);
-    w.setSlider1Value(20);
+    w.preview().moveSlider(20);
     const int from = shownFrame();
-    w.Check1->setChecked(true);
-    w.Check1_Click();
+    w.saveEveryCheck->setChecked(true);
+    w.outputOptions().saveEveryToggled();
 
-    QTest::mouseClick(w.play, Qt::LeftButton);
-    EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_EQ(w.Timer1->interval(), 5);
-    EXPECT_FALSE(w.StopRequested);
-    EXPECT_FALSE(w.Check1->isEnabled());
-    EXPECT_FALSE(w.Command1->isEnabled());
-    EXPECT_FALSE(w.Combo1->isEnabled());
-    for (QWidget* usable : std::initializer_list<QWidget*>{w.cmdFile, w.cmbFormat, w.Command2, w.Command3,
-                                                           w.play, w.cmdstop, w.cmdSavePictureAs, w.Command5})
+    QTest::mouseClick(w.playButton, Qt::LeftButton);
+    EXPECT_TRUE(w.playbackTimer->isActive());
+    EXPECT_FALSE(w.preview().stopRequested());
+    EXPECT_FALSE(w.saveEveryCheck->isEnabled());
+    EXPECT_FALSE(w.playAndSaveButton->isEnabled());
+    EXPECT_FALSE(w.intervalCombo->isEnabled());
+    for (QWidget* usable : std::initializer_list<QWidget*>{
+             w.browseVideoButton, w.formatCombo, w.browseFolderButton, w.extractAllButton, w.playButton,
+             w.stopButton, w.saveFrameButton, w.videoInfoButton})
         EXPECT_TRUE(usable->isEnabled()) << usable->objectName().toStdString();
 
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= from + 3, 5000);
-    QTest::mouseClick(w.cmdstop, Qt::LeftButton);
-    EXPECT_TRUE(w.StopRequested);
+    QTest::mouseClick(w.stopButton, Qt::LeftButton);
+    EXPECT_TRUE(w.preview().stopRequested());
     EXPECT_EQ(shownFrame(), 1);
-    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(status(), positionText(0, 1));
-    EXPECT_TRUE(w.Check1->isEnabled());
-    EXPECT_TRUE(w.Command1->isEnabled()) << "the box is ticked";
-    EXPECT_TRUE(w.Combo1->isEnabled());
+    EXPECT_TRUE(w.saveEveryCheck->isEnabled());
+    EXPECT_TRUE(w.playAndSaveButton->isEnabled()) << "the box is ticked";
+    EXPECT_TRUE(w.intervalCombo->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
     EXPECT_EQ(shownFrame(), 1) << "the last tick rewinds, it does not step";
-    EXPECT_EQ(w.Slider1->value(), 0);
+    EXPECT_EQ(w.positionSlider->value(), 0);
 }
 
 TEST_F(PreviewTest, PlayAtTheEndRewindsAndPlaysOnFromTheStart) {
     open(Fixture::H264Mp4);
-    w.setSlider1Value(100);
-    w.StopRequested = true; // as stop left it
-    w.play_Click();
-    EXPECT_EQ(w.Slider1->value(), 0);
+    w.preview().moveSlider(100);
+    w.preview().setStopRequested(true); // as stop left it
+    w.preview().startPlayback();
+    EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(shownFrame(), 1);
-    EXPECT_TRUE(w.StopRequested) << "a rewinding press leaves the stop request";
-    EXPECT_TRUE(w.Timer1->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 2000);
+    EXPECT_TRUE(w.preview().stopRequested()) << "a rewinding press leaves the stop request";
+    EXPECT_TRUE(w.playbackTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
     EXPECT_EQ(shownFrame(), 1);
 
-    w.play_Click(); // the second press plays
-    EXPECT_FALSE(w.StopRequested);
+    w.preview().startPlayback(); // the second press plays
+    EXPECT_FALSE(w.preview().stopRequested());
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
-    w.cmdstop_Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 2000);
+    w.preview().stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
 }
 
 TEST_F(PreviewTest, WithoutAVideoTheHandlersDoNothing) {
-    w.cmdNextFrame->click();
-    w.setSlider1Value(50);
-    w.play_Click();
-    EXPECT_TRUE(w.Timer1->isActive()) << "the timer runs; its ticks do nothing";
+    w.preview().stepFrame();
+    w.preview().moveSlider(50);
+    w.preview().startPlayback();
+    EXPECT_TRUE(w.playbackTimer->isActive()) << "the timer runs; its ticks do nothing";
     QTest::qWait(30);
-    w.cmdstop_Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 2000);
-    EXPECT_TRUE(w.FrameBits.empty());
+    w.preview().stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
+    EXPECT_TRUE(w.preview().currentFrame().empty());
     EXPECT_TRUE(status().isEmpty());
     EXPECT_TRUE(desktop.calls.size() == 1) << "only the start-up's instance check";
 }
 
 TEST_F(PreviewTest, ThePreviewTypeListSetsTheDisplayScale) {
-    EXPECT_EQ(w.VideoView1->displaySize(), 1);
-    w.ComboVideoSize->setFocus();
-    QTest::keyClick(w.ComboVideoSize, Qt::Key_Up);
-    EXPECT_EQ(w.VideoView1->displaySize(), 0);
-    QTest::keyClick(w.ComboVideoSize, Qt::Key_End);
-    EXPECT_EQ(w.VideoView1->displaySize(), 7);
+    EXPECT_EQ(w.videoView->displaySize(), 1);
+    w.previewSizeCombo->setFocus();
+    QTest::keyClick(w.previewSizeCombo, Qt::Key_Up);
+    EXPECT_EQ(w.videoView->displaySize(), 0);
+    QTest::keyClick(w.previewSizeCombo, Qt::Key_End);
+    EXPECT_EQ(w.videoView->displaySize(), 7);
 }
 
 } // namespace

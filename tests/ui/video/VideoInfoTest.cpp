@@ -4,8 +4,9 @@
 #include "VideoWindow.h"
 
 #include "media/video/VideoFile.h"
+#include "support/Layout.h"
 #include "support/TempDir.h"
-#include "video/frmVideoInfo.h"
+#include "video/VideoInfoDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,16 +25,16 @@ class VideoInfoTest : public test::VideoWindowTest {
 protected:
     // Shows the dialog as the desktop would and makes it the active window,
     // then runs the test's look at it.
-    void whileShown(const std::function<void(frmVideoInfo&)>& look) {
+    void whileShown(const std::function<void(VideoInfoDialog&)>& look) {
         // The user clicks in the main window, so that is the active one.
         EXPECT_TRUE(activate(w));
         desktop.onModal = [look](QDialog& dialog) {
             dialog.show();
             EXPECT_TRUE(activate(dialog));
-            look(static_cast<frmVideoInfo&>(dialog));
+            look(static_cast<VideoInfoDialog&>(dialog));
             return int(QDialog::Rejected);
         };
-        QTest::mouseClick(w.Command5, Qt::LeftButton);
+        QTest::mouseClick(w.videoInfoButton, Qt::LeftButton);
     }
     // Waits for the widget's own activation: a dialog counts as active in
     // Qt's eyes already while its owner is.
@@ -47,66 +48,62 @@ protected:
         EXPECT_TRUE(activate(other));
         EXPECT_TRUE(activate(dialog));
     }
-    frmVideoInfo* dialog() const { return w.findChild<frmVideoInfo*>(); }
+    VideoInfoDialog* dialog() const { return w.findChild<VideoInfoDialog*>(); }
 };
 
 TEST_F(VideoInfoTest, ListsTheTracksOfTheFileInTheInputField) {
     open(Fixture::H264Mp4);
-    w.setSlider1Value(30);
+    w.preview().moveSlider(30);
     const int frame = shownFrame();
 
     VideoFile reference;
     reference.Open(test::fixtureVideo(Fixture::H264Mp4).string());
-    whileShown([&](frmVideoInfo& info) {
+    whileShown([&](VideoInfoDialog& info) {
         const std::pair<QLineEdit*, QString> expected[] = {
-            {info.txtHasVideo, "True"},
-            {info.txtHasAudio, "True"},
-            {info.txtWidth, "64"},
-            {info.txtHeight, "48"},
-            {info.txtCount, "60"},
-            {info.txtFrameRate, "25"},
-            {info.txtVideoFormatString, "h264"},
-            {info.txtVideoDuration, QString::number(reference.VideoDuration())},
-            {info.txtRate, QString::number(reference.VideoBitrate())},
-            {info.txtChannels, "2"},
-            {info.txtFrequency, "48000"},
-            {info.txtFormatString, QString::fromStdString(reference.AudioCodecName())},
-            {info.txtAudioDuration, QString::number(reference.AudioDuration())},
-            {info.txtBitRate, QString::number(reference.AudioBitrate())},
-            {info.txtSamplesCount, QString::number(reference.AudioSamplesCount())},
-            {info.txtFormatTag, QString::number(reference.AudioFormatTag())},
+            {info.hasVideoField, "True"},
+            {info.hasAudioField, "True"},
+            {info.widthField, "64"},
+            {info.heightField, "48"},
+            {info.frameCountField, "60"},
+            {info.frameRateField, "25"},
+            {info.videoCodecField, "h264"},
+            {info.videoDurationField, QString::number(reference.VideoDuration())},
+            {info.videoBitRateField, QString::number(reference.VideoBitrate())},
+            {info.channelsField, "2"},
+            {info.frequencyField, "48000"},
+            {info.audioCodecField, QString::fromStdString(reference.AudioCodecName())},
+            {info.audioDurationField, QString::number(reference.AudioDuration())},
+            {info.audioBitRateField, QString::number(reference.AudioBitrate())},
+            {info.samplesCountField, QString::number(reference.AudioSamplesCount())},
+            {info.formatTagField, QString::number(reference.AudioFormatTag())},
         };
         for (const auto& [field, text] : expected)
             EXPECT_EQ(field->text(), text);
-        EXPECT_NE(info.txtVideoDuration->text(), "0");
-        EXPECT_TRUE(info.lblErr->text().isEmpty());
-        EXPECT_FALSE(info.VideoInfo->IsOpen()) << "read, then closed again";
+        EXPECT_NE(info.videoDurationField->text(), "0");
+        EXPECT_TRUE(info.errorLabel->text().isEmpty());
+        EXPECT_FALSE(info.video->IsOpen()) << "read, then closed again";
     });
     EXPECT_EQ(desktop.modalTitles, std::vector<QString>{"video information"});
     EXPECT_EQ(shownFrame(), frame) << "the preview keeps its place";
-    EXPECT_EQ(w.Slider1->value(), 30);
-    w.cmdNextFrame->click();
+    EXPECT_EQ(w.positionSlider->value(), 30);
+    w.preview().stepFrame();
     EXPECT_EQ(shownFrame(), frame + 1);
 }
 
-TEST_F(VideoInfoTest, DressedInTheSkinAndLaidOutAsDesigned) {
+TEST_F(VideoInfoTest, DressedInTheSkinWithNothingCutOffOrCovered) {
     open(Fixture::H264Mp4);
-    whileShown([](frmVideoInfo& info) {
-        EXPECT_EQ(info.width(), frmVideoInfo::OuterWidth);
+    whileShown([](VideoInfoDialog& info) {
+        EXPECT_EQ(info.width(), VideoInfoDialog::OuterWidth);
         EXPECT_NE(info.findChild<QWidget*>("SkinCaption"), nullptr) << "the skin draws its caption";
-        EXPECT_EQ(info.cmdClose->text(), "&Close");
-        const QWidget* client = info.cmdClose->parentWidget();
-        EXPECT_EQ(info.cmdClose->geometry(), QRect(176, 280, 89, 27));
-        EXPECT_EQ(info.FrameAudio->geometry(), QRect(32, 168, 369, 103));
-        EXPECT_EQ(info.txtBitRate->geometry(), QRect(255, 55, 73, 19));
-        EXPECT_EQ(info.txtFormatString->width(), 241);
-        EXPECT_EQ(info.lblErr->geometry(), QRect(256, 12, 105, 41));
-        EXPECT_GE(client->width(), info.FrameAudio->geometry().right()) << "nothing cut off";
+        EXPECT_EQ(info.closeButton->text(), "&Close");
+        const QWidget* client = info.closeButton->parentWidget();
+        EXPECT_EQ(test::layoutProblems(*client).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GE(client->width(), info.audioGroup->geometry().right()) << "nothing cut off";
     });
 }
 
 TEST_F(VideoInfoTest, AnEmptyInputFieldOpensNothing) {
-    QTest::mouseClick(w.Command5, Qt::LeftButton);
+    QTest::mouseClick(w.videoInfoButton, Qt::LeftButton);
     EXPECT_TRUE(desktop.modalTitles.empty());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(dialog(), nullptr);
@@ -114,35 +111,35 @@ TEST_F(VideoInfoTest, AnEmptyInputFieldOpensNothing) {
 
 TEST_F(VideoInfoTest, ComingBackToTheDialogReadsTheFileAgain) {
     open(Fixture::H264Mp4);
-    whileShown([](frmVideoInfo& info) {
-        info.txtWidth->setText("stale");
+    whileShown([](VideoInfoDialog& info) {
+        info.widthField->setText("stale");
         activateElsewhereAndBack(info);
-        EXPECT_EQ(info.txtWidth->text(), "64");
+        EXPECT_EQ(info.widthField->text(), "64");
     });
     // Outside the button's click nothing is read.
-    dialog()->txtWidth->setText("stale");
+    dialog()->widthField->setText("stale");
     dialog()->show();
     activateElsewhereAndBack(*dialog());
-    EXPECT_EQ(dialog()->txtWidth->text(), "stale");
+    EXPECT_EQ(dialog()->widthField->text(), "stale");
     dialog()->hide();
 }
 
 TEST_F(VideoInfoTest, HiddenItKeepsTheLastFiguresClosedByItsFrameItStartsEmpty) {
     open(Fixture::H264Mp4);
-    whileShown([](frmVideoInfo& info) {
-        info.lblErr->setText("left over");
-        QTest::mouseClick(info.cmdClose, Qt::LeftButton);
+    whileShown([](VideoInfoDialog& info) {
+        info.errorLabel->setText("left over");
+        QTest::mouseClick(info.closeButton, Qt::LeftButton);
         EXPECT_FALSE(info.isVisible());
-        EXPECT_TRUE(info.lblErr->text().isEmpty());
+        EXPECT_TRUE(info.errorLabel->text().isEmpty());
     });
-    const frmVideoInfo* first = dialog();
+    const VideoInfoDialog* first = dialog();
     ASSERT_NE(first, nullptr);
 
     open(Fixture::Mpeg2Ps); // no audio track
-    whileShown([](frmVideoInfo& info) {
-        EXPECT_EQ(info.txtHasAudio->text(), "False");
-        EXPECT_EQ(info.txtFrequency->text(), "48000") << "the earlier file's audio stays";
-        EXPECT_EQ(info.txtCount->text(), "40");
+    whileShown([](VideoInfoDialog& info) {
+        EXPECT_EQ(info.hasAudioField->text(), "False");
+        EXPECT_EQ(info.frequencyField->text(), "48000") << "the earlier file's audio stays";
+        EXPECT_EQ(info.frameCountField->text(), "40");
         // By its frame: the skin's caption carries the close element.
         QToolButton* close = nullptr;
         for (auto* element : info.findChildren<QToolButton*>())
@@ -153,21 +150,21 @@ TEST_F(VideoInfoTest, HiddenItKeepsTheLastFiguresClosedByItsFrameItStartsEmpty) 
     });
     EXPECT_EQ(dialog(), nullptr) << "unloaded";
 
-    whileShown([](frmVideoInfo& info) {
-        EXPECT_EQ(info.txtHasAudio->text(), "False");
-        EXPECT_TRUE(info.txtFrequency->text().isEmpty()) << "a new dialog starts empty";
-        EXPECT_EQ(info.txtCount->text(), "40");
+    whileShown([](VideoInfoDialog& info) {
+        EXPECT_EQ(info.hasAudioField->text(), "False");
+        EXPECT_TRUE(info.frequencyField->text().isEmpty()) << "a new dialog starts empty";
+        EXPECT_EQ(info.frameCountField->text(), "40");
     });
 }
 
 TEST_F(VideoInfoTest, AnAudioFileLeavesTheVideoFieldsEmpty) {
     open(Fixture::AudioOnly);
-    whileShown([](frmVideoInfo& info) {
-        EXPECT_EQ(info.txtHasVideo->text(), "False");
-        EXPECT_EQ(info.txtHasAudio->text(), "True");
-        EXPECT_TRUE(info.txtWidth->text().isEmpty());
-        EXPECT_EQ(info.txtFrequency->text(), "44100");
-        EXPECT_EQ(info.txtChannels->text(), "1");
+    whileShown([](VideoInfoDialog& info) {
+        EXPECT_EQ(info.hasVideoField->text(), "False");
+        EXPECT_EQ(info.hasAudioField->text(), "True");
+        EXPECT_TRUE(info.widthField->text().isEmpty());
+        EXPECT_EQ(info.frequencyField->text(), "44100");
+        EXPECT_EQ(info.channelsField->text(), "1");
     });
 }
 
@@ -177,25 +174,25 @@ TEST_F(VideoInfoTest, AFileThatCannotBeReadIsToldOnceAndTheDialogStaysUsable) {
     ASSERT_TRUE(QFile::copy(pathOf(Fixture::H264Mp4), path));
     open(Fixture::H264Mp4);
     choose(path);
-    ASSERT_TRUE(w.FileOpened);
+    ASSERT_TRUE(w.preview().videoOpen());
     ASSERT_TRUE(QFile::remove(path));
 
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    whileShown([&](frmVideoInfo& info) {
+    whileShown([&](VideoInfoDialog& info) {
         ASSERT_EQ(desktop.messages.size(), 1u);
         const MessageRequest& message = desktop.messages.front();
         EXPECT_TRUE(message.prompt.startsWith(path + ": ")) << message.prompt.toStdString();
         EXPECT_EQ(message.icon, MsgIcon::Critical);
-        EXPECT_EQ(info.lblErr->text(), message.prompt);
+        EXPECT_EQ(info.errorLabel->text(), message.prompt);
         EXPECT_TRUE(info.isVisible());
 
         activateElsewhereAndBack(info);
         EXPECT_EQ(desktop.messages.size(), 1u) << "the same failure is not told again at once";
-        QTest::mouseClick(info.cmdClose, Qt::LeftButton);
-        EXPECT_TRUE(info.lblErr->text().isEmpty());
+        QTest::mouseClick(info.closeButton, Qt::LeftButton);
+        EXPECT_TRUE(info.errorLabel->text().isEmpty());
     });
-    EXPECT_TRUE(w.FileOpened) << "the preview's own file stays open";
-    w.cmdNextFrame->click();
+    EXPECT_TRUE(w.preview().videoOpen()) << "the preview's own file stays open";
+    w.preview().stepFrame();
     EXPECT_EQ(shownFrame(), 2);
 }
 

@@ -3,11 +3,14 @@
 // the user does (the input Browse button and a scripted file dialog) and to
 // tell which fixture frame the preview shows.
 
-#include "app/frmmain.h"
+#include "app/MainWindow.h"
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/Preview.h"
 #include "video/VideoView.h"
 
 #include <QPushButton>
@@ -26,7 +29,7 @@ class VideoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetSettingsStore();
-        ASSERT_TRUE(w.Form_Load());
+        ASSERT_TRUE(w.start());
         w.show();
     }
 
@@ -35,23 +38,23 @@ protected:
     // Chooses the file in the open dialog, as the user would.
     void choose(const QString& path) {
         desktop.fileAnswers.push_back(FileDialogAnswer{path, 1});
-        QTest::mouseClick(w.cmdFile, Qt::LeftButton);
+        QTest::mouseClick(w.browseVideoButton, Qt::LeftButton);
     }
     void open(Fixture kind) {
         choose(pathOf(kind));
-        ASSERT_TRUE(w.FileOpened) << fixtureInfo(kind).name;
+        ASSERT_TRUE(w.preview().videoOpen()) << fixtureInfo(kind).name;
     }
 
     // The fixture number of the frame on screen; -1 for none.
     int shownFrame() const {
-        const FrameView view = w.VideoView1->frame().view();
+        const FrameView view = w.videoView->frame().view();
         return view.empty() ? -1 : shownFrameNumber(view);
     }
-    QString status() const { return w.StatusBar->currentMessage(); }
+    QString status() const { return w.statusBar->currentMessage(); }
 
     ProgramFolder folder;
     ScriptedDesktop desktop{folder.path()};
-    frmmain w{desktop};
+    MainWindow w{desktop};
 };
 
 } // namespace strovane::test

@@ -1,5 +1,5 @@
 #pragma once
-// frmVideoInfo: the video information dialog. It opens the file named in the
+// VideoInfoDialog: the video information dialog. It opens the file named in the
 // main window's input field with a video component of its own, so the
 // preview's open video and position are left alone, and lists the properties
 // of the video and audio tracks.
@@ -21,66 +21,80 @@ class QPushButton;
 
 namespace strovane {
 
+class Desktop;
+class SkinEngine;
 class VideoFile;
-class frmmain;
+
+// What the dialog uses of the window that shows it.
+struct VideoInfoHost {
+    QWidget* window; // the owner; the dialog is its child while it lives
+    Desktop* desktop;
+    SkinEngine* skin;               // the owner's skin engine, which dresses the dialog too
+    const QLineEdit* videoPathEdit; // names the file the dialog reads
+};
 
 // A number in general format: up to 15 significant digits, no trailing
 // zeros, no grouping, the locale's decimal separator (25 gives "25", 29.97
 // gives "29.97" or "29,97").
 QString GeneralNumber(double value, const QLocale& locale = QLocale::system());
 
-class frmVideoInfo : public QDialog {
+class VideoInfoDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmVideoInfo(frmmain& owner);
-    ~frmVideoInfo() override;
+    explicit VideoInfoDialog(const VideoInfoHost& host);
+    ~VideoInfoDialog() override;
+
+    // The " video information" button: shows the dialog for the file named
+    // in the host's input field, making it first when there is none. Nothing
+    // happens while the field is empty.
+    static void showFor(const VideoInfoHost& host);
 
     // The load sequence: width, skin, the controls dressed.
-    void Form_Load();
+    void start();
 
-    // Opens path with a fresh VideoInfo and fills the fields. A failure of
+    // Opens path with a fresh video and fills the fields. A failure of
     // the video component is shown (once per failing file until the dialog is
-    // closed) and written into lblErr; the dialog stays usable.
-    void LoadVideoInfo(const QString& path);
+    // closed) and written into errorLabel; the dialog stays usable.
+    void loadVideoInfo(const QString& path);
 
     // Shows the dialog modally over the main window; returns when it is hidden
     // or unloaded. Activations during the call refresh the fields.
-    void ShowModal();
+    void showModal();
     // True once the user closed the dialog by its frame.
     bool unloaded() const { return m_unloaded; }
 
-    void cmdClose_Click();
+    void dismiss();
 
     static constexpr int ClientWidth = 452;  // 6780 twips
     static constexpr int ClientHeight = 318; // 4770 twips
     static constexpr int OuterWidth = 458;   // 6870 twips
 
-    std::shared_ptr<VideoFile> VideoInfo;
+    std::shared_ptr<VideoFile> video;
 
-    QGroupBox* FrameAttributes;
-    QLineEdit* txtHasAudio;
-    QLineEdit* txtHasVideo;
-    SkinLabel* lblErr;
+    QGroupBox* attributesGroup;
+    QLineEdit* hasAudioField;
+    QLineEdit* hasVideoField;
+    SkinLabel* errorLabel;
 
-    QGroupBox* FrameVideo;
-    QLineEdit* txtVideoDuration;
-    QLineEdit* txtRate;
-    QLineEdit* txtWidth;
-    QLineEdit* txtHeight;
-    QLineEdit* txtCount;
-    QLineEdit* txtFrameRate;
-    QLineEdit* txtVideoFormatString;
+    QGroupBox* videoGroup;
+    QLineEdit* videoDurationField;
+    QLineEdit* videoBitRateField;
+    QLineEdit* widthField;
+    QLineEdit* heightField;
+    QLineEdit* frameCountField;
+    QLineEdit* frameRateField;
+    QLineEdit* videoCodecField;
 
-    QGroupBox* FrameAudio;
-    QLineEdit* txtAudioDuration;
-    QLineEdit* txtFormatTag;
-    QLineEdit* txtFrequency;
-    QLineEdit* txtChannels;
-    QLineEdit* txtSamplesCount;
-    QLineEdit* txtBitRate;
-    QLineEdit* txtFormatString;
+    QGroupBox* audioGroup;
+    QLineEdit* audioDurationField;
+    QLineEdit* formatTagField;
+    QLineEdit* frequencyField;
+    QLineEdit* channelsField;
+    QLineEdit* samplesCountField;
+    QLineEdit* audioBitRateField;
+    QLineEdit* audioCodecField;
 
-    QPushButton* cmdClose;
+    QPushButton* closeButton;
 
 protected:
     bool event(QEvent* event) override;
@@ -90,10 +104,11 @@ private:
     void buildAttributes(QWidget* client);
     void buildVideo(QWidget* client);
     void buildAudio(QWidget* client);
+    void nameControls();
     void readInto(VideoFile& file);
 
-    frmmain* m_owner;
-    bool m_showing = false; // inside ShowModal: the owner's click is in progress
+    VideoInfoHost m_host;
+    bool m_showing = false; // inside showModal: the owner's click is in progress
     bool m_unloaded = false;
     bool m_loading = false;
     QString m_reportedFailure; // the failure already shown in a message

@@ -1,5 +1,5 @@
 #pragma once
-// frmabout: the about box. Title, version line, a legal notice and the
+// AboutBox: the about box. Title, version line, a legal notice and the
 // maker's addresses, dressed by a skin engine of its own from the same skin
 // file as the main window.
 
@@ -16,36 +16,36 @@ class QPushButton;
 
 namespace strovane {
 
-class frmabout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
     // Dresses the controls of a window with the owner's skin.
     using SkinFormer = std::function<void(QWidget*)>;
 
-    frmabout(Desktop& desktop, QWidget* owner, SkinFormer skinForm);
+    AboutBox(Desktop& desktop, QWidget* owner, SkinFormer skinForm);
 
     // Loads and shows the box modally over the owner; a missing skin file
     // gives its message instead and no box.
-    static void ShowModal(Desktop& desktop, QWidget* owner, SkinFormer skinForm);
+    static void showModal(Desktop& desktop, QWidget* owner, SkinFormer skinForm);
 
     // The load sequence. False when the box is not to be shown.
-    bool Form_Load();
+    bool start();
 
     static constexpr int ClientWidth = 422;
     static constexpr int ClientHeight = 225;
     static constexpr int OuterWidth = 458;
 
-    SkinLabel* lblTitle;
-    SkinLabel* lblVersion;
-    SkinLabel* lblDisclaimer;
-    SkinLabel* Label1;
-    QPushButton* cmdOK;
-    SkinEngine* Skin1;
+    SkinLabel* titleLabel;
+    SkinLabel* versionLabel;
+    SkinLabel* disclaimerLabel;
+    SkinLabel* addressLabel;
+    QPushButton* okButton;
+    SkinEngine* skin;
 
 private:
     Desktop* m_desktop;
     SkinFormer m_skinForm;
-    std::unique_ptr<FileSystem> m_fso;
+    std::unique_ptr<FileSystem> m_fileSystem;
 };
 
 } // namespace strovane

@@ -1,0 +1,257 @@
+#include "app/MainWindow.h"
+
+#include "app/OutputOptions.h"
+#include "export/Exports.h"
+#include "platform/SkinForm.h"
+#include "platform/Twips.h"
+#include "video/Preview.h"
+#include "video/VideoInfoDialog.h"
+#include "video/VideoView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace strovane {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+    return place(new QPushButton(caption, parent), left, top, width, height);
+}
+
+SkinLabel* label(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+    auto* skinned = place(new SkinLabel(caption, parent), left, top, width, height);
+    // The labels' designer font: Arial 8.25 pt, here its metric twin.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    skinned->setFont(font);
+    return skinned;
+}
+
+QComboBox* list(QWidget* parent, const QStringList& entries, int left, int top, int width, int height) {
+    auto* combo = place(new QComboBox(parent), left, top, width, height);
+    combo->addItems(entries);
+    return combo;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
+    : QWidget(parent), fileDialog(desktop, this), m_desktop(&desktop), m_client(new QWidget(this)) {
+    setWindowTitle(ProgramTitle());
+    setWindowIcon(QIcon(desktop.programFolder() + QStringLiteral("/strovane.png")));
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(ClientWidth, ClientHeight);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    frame->addWidget(m_client);
+
+    skin = new SkinEngine(this);
+    buildInputControls(m_client);
+    buildPreviewControls(m_client);
+
+    playbackTimer = new QTimer(this);
+    playbackTimer->setInterval(50);
+    playAndSaveTimer = new QTimer(this);
+    playAndSaveTimer->setInterval(200);
+
+    statusBar = place(new QStatusBar(m_client), 0, 7560, 6585, 285);
+    statusBar->setSizeGripEnabled(false);
+    nameControls();
+
+    createParts();
+    connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
+    connect(videoInfoButton, &QPushButton::clicked, this,
+            [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildInputControls(QWidget* client) {
+    inputGroup = place(new QGroupBox(QStringLiteral("Input Video File:"), client), 90, 150, 6315, 795);
+    browseVideoButton = button(inputGroup, QStringLiteral("   Browse"), 4890, 240, 1335, 410);
+    videoPathEdit = place(new QLineEdit(inputGroup), 180, 230, 4635, 350);
+    // Shows the chosen path; only the Browse button writes it.
+    videoPathEdit->setEnabled(false);
+
+    fileInfoGroup = place(new QGroupBox(QStringLiteral("File Information"), client), 120, 930, 6285, 795);
+    frameCountLabel = label(fileInfoGroup, QStringLiteral("Frame Count:"), 240, 375, 1815, 255);
+    frameWidthLabel = label(fileInfoGroup, QStringLiteral("Frame Width:"), 2280, 375, 2175, 255);
+    frameHeightLabel = label(fileInfoGroup, QStringLiteral("Frame Height:"), 4440, 375, 1695, 255);
+}
+
+void MainWindow::buildPreviewControls(QWidget* client) {
+    previewGroup = place(new QGroupBox(client), 105, 1650, 6315, 5985);
+    QWidget* view = previewGroup;
+    previewSizeLabel = label(view, QStringLiteral("Preview Type:"), 180, 255, 1335, 255);
+    previewSizeCombo = list(view,
+                            {QStringLiteral("0  Shrink To Fit"), QStringLiteral("1"), QStringLiteral("2"),
+                             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                             QStringLiteral("6"), QStringLiteral("7")},
+                            1560, 240, 1485, 315);
+    formatLabel = label(view, QStringLiteral("output format:"), 3240, 240, 1215, 255);
+    formatCombo =
+        list(view,
+             {QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("JPEG"),
+              QStringLiteral("EMF"), QStringLiteral("WMF"), QStringLiteral("PCX"), QStringLiteral("TGA"),
+              QStringLiteral("j2k"), QStringLiteral("ras")},
+             4440, 240, 1455, 315);
+    videoView = place(new VideoView(view), 60, 795, 6165, 1890);
+    positionSlider = place(new QSlider(Qt::Horizontal, view), 105, 2700, 6015, 330);
+    positionSlider->setRange(0, 100);
+    positionSlider->setSingleStep(1);
+    positionSlider->setPageStep(5);
+    positionSlider->setTickPosition(QSlider::TicksBelow);
+    positionSlider->setTickInterval(5);
+
+    // Only the box shows; the caption lies beyond the control's width.
+    saveEveryCheck = place(new QCheckBox(QStringLiteral("Check1"), view), 210, 3285, 255, 300);
+    saveEveryLabel = label(view, QStringLiteral("save an image after each :"), 480, 3315, 1935, 375);
+    intervalCombo =
+        list(view,
+             {QStringLiteral("10 frames"), QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')),
+              QStringLiteral("30 frames")},
+             2400, 3315, 2295, 315);
+    intervalCombo->setCurrentIndex(-1);
+    outputFolderLabel = label(view, QStringLiteral("output folder :"), 1080, 3675, 1215, 375);
+    outputFolderEdit = place(new QLineEdit(view), 2400, 3675, 2295, 375);
+    outputFolderEdit->setReadOnly(true);
+    browseFolderButton = button(view, QStringLiteral("Browse"), 4800, 3660, 1335, 410);
+
+    // Created before the three buttons it surrounds, so it stays behind them.
+    playbackGroup = place(new QGroupBox(view), 240, 4005, 5895, 855);
+    playButton = button(view, QStringLiteral("play"), 480, 4275, 1455, 435);
+    playAndSaveButton = button(view, QStringLiteral("play and save per frames"), 2040, 4275, 2055, 435);
+    stopButton = button(view, QStringLiteral("stop playing or saving "), 4200, 4275, 1815, 435);
+    saveFrameButton = button(view, QStringLiteral("Save Frame To File "), 1185, 4965, 2025, 435);
+    extractAllButton = button(view, QStringLiteral("Extract all frames"), 3435, 4995, 1455, 435);
+    videoInfoButton = button(view, QStringLiteral(" video information"), 2355, 5475, 1695, 435);
+}
+
+void MainWindow::createParts() {
+    // Named fields: a part's face lists many controls of one type, where a
+    // swapped pair would compile unnoticed; a field left out is a warning.
+    const OutputControls outputControls{
+        .window = this,
+        .saveEveryCheck = saveEveryCheck,
+        .intervalCombo = intervalCombo,
+        .playAndSaveButton = playAndSaveButton,
+        .formatCombo = formatCombo,
+        .outputFolderEdit = outputFolderEdit,
+        .browseFolderButton = browseFolderButton,
+    };
+    m_outputOptions = std::make_unique<OutputOptions>(*m_desktop, outputControls);
+
+    const PreviewControls previewControls{
+        .window = this,
+        .fileDialog = &fileDialog,
+        .browseVideoButton = browseVideoButton,
+        .videoPathEdit = videoPathEdit,
+        .frameCountLabel = frameCountLabel,
+        .frameWidthLabel = frameWidthLabel,
+        .frameHeightLabel = frameHeightLabel,
+        .previewSizeCombo = previewSizeCombo,
+        .videoView = videoView,
+        .positionSlider = positionSlider,
+        .playButton = playButton,
+        .stopButton = stopButton,
+        .statusBar = statusBar,
+        .playbackTimer = playbackTimer,
+        .playAndSaveTimer = playAndSaveTimer,
+    };
+    m_preview = std::make_unique<Preview>(*m_desktop, previewControls, *this);
+
+    const ExportControls exportControls{
+        .window = this,
+        .fileDialog = &fileDialog,
+        .browseVideoButton = browseVideoButton,
+        .videoPathEdit = videoPathEdit,
+        .formatCombo = formatCombo,
+        .saveEveryCheck = saveEveryCheck,
+        .intervalCombo = intervalCombo,
+        .outputFolderEdit = outputFolderEdit,
+        .browseFolderButton = browseFolderButton,
+        .playButton = playButton,
+        .playAndSaveButton = playAndSaveButton,
+        .stopButton = stopButton,
+        .saveFrameButton = saveFrameButton,
+        .extractAllButton = extractAllButton,
+        .videoInfoButton = videoInfoButton,
+        .positionSlider = positionSlider,
+        .playbackTimer = playbackTimer,
+        .playAndSaveTimer = playAndSaveTimer,
+        .videoView = videoView,
+        .statusBar = statusBar,
+    };
+    m_exports = std::make_unique<Exports>(*m_desktop, exportControls, *m_preview, *this);
+}
+
+void MainWindow::nameControls() {
+    // Object names for style sheets and tests; accessible names for screen
+    // readers, which would otherwise read a control without a caption (the
+    // lists, the fields) as nothing at all.
+    const struct {
+        QWidget* control;
+        const char* objectName;
+        QString accessibleName;
+    } controls[] = {
+        {inputGroup, "inputGroup", QStringLiteral("Input Video File")},
+        {browseVideoButton, "browseVideoButton", QStringLiteral("Browse for the input video file")},
+        {videoPathEdit, "videoPathEdit", QStringLiteral("Input video file")},
+        {fileInfoGroup, "fileInfoGroup", QStringLiteral("File Information")},
+        {frameCountLabel, "frameCountLabel", {}},
+        {frameWidthLabel, "frameWidthLabel", {}},
+        {frameHeightLabel, "frameHeightLabel", {}},
+        {previewGroup, "previewGroup", QStringLiteral("Preview")},
+        {previewSizeLabel, "previewSizeLabel", {}},
+        {previewSizeCombo, "previewSizeCombo", QStringLiteral("Preview Type")},
+        {formatLabel, "formatLabel", {}},
+        {formatCombo, "formatCombo", QStringLiteral("output format")},
+        {videoView, "videoView", QStringLiteral("Preview picture")},
+        {positionSlider, "positionSlider", QStringLiteral("Position")},
+        {saveEveryCheck, "saveEveryCheck", QStringLiteral("save an image after each")},
+        {saveEveryLabel, "saveEveryLabel", {}},
+        {intervalCombo, "intervalCombo", QStringLiteral("interval between saved images")},
+        {outputFolderLabel, "outputFolderLabel", {}},
+        {outputFolderEdit, "outputFolderEdit", QStringLiteral("output folder")},
+        {browseFolderButton, "browseFolderButton", QStringLiteral("Browse for the output folder")},
+        {playbackGroup, "playbackGroup", QStringLiteral("Playing")},
+        {playButton, "playButton", QStringLiteral("play")},
+        {playAndSaveButton, "playAndSaveButton", QStringLiteral("play and save per frames")},
+        {stopButton, "stopButton", QStringLiteral("stop playing or saving")},
+        {saveFrameButton, "saveFrameButton", QStringLiteral("Save Frame To File")},
+        {extractAllButton, "extractAllButton", QStringLiteral("Extract all frames")},
+        {videoInfoButton, "videoInfoButton", QStringLiteral("video information")},
+        {statusBar, "statusBar", QStringLiteral("Position")},
+    };
+    for (const auto& entry : controls) {
+        entry.control->setObjectName(QLatin1String(entry.objectName));
+        // A label's own text is its name already.
+        if (!entry.accessibleName.isEmpty())
+            entry.control->setAccessibleName(entry.accessibleName);
+    }
+}
+
+void MainWindow::applySkin(QWidget* window) {
+    strovane::SkinForm(*skin, window);
+}
+
+void MainWindow::showVideoInfo() {
+    VideoInfoDialog::showFor({this, m_desktop, skin, videoPathEdit});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutdown();
+    event->accept();
+}
+
+} // namespace strovane

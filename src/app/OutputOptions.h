@@ -1,0 +1,61 @@
+#pragma once
+// The output options part: the output format, the play-and-save interval and
+// the output folder. Each handler copies its control's value into the
+// settings, which are read at start-up and stored at shutdown.
+
+#include <QObject>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace strovane {
+
+class Desktop;
+
+struct OutputSettings {
+    QString format;
+    QString interval;
+    QString outputFolder;
+};
+
+// The window's controls the output options work with.
+struct OutputControls {
+    QWidget* window; // owns the folder picker
+    QCheckBox* saveEveryCheck;
+    QComboBox* intervalCombo;
+    QPushButton* playAndSaveButton;
+    QComboBox* formatCombo;
+    QLineEdit* outputFolderEdit;
+    QPushButton* browseFolderButton;
+};
+
+class OutputOptions : public QObject {
+public:
+    OutputOptions(Desktop& desktop, const OutputControls& controls);
+
+    const OutputSettings& settings() const { return m_settings; }
+
+    // Reads the stored settings and shows the format and the folder. A stored
+    // format that names no entry cannot be shown; the first entry stands in,
+    // so the format in use is always one the list offers. The stored interval
+    // is kept but never shown.
+    void loadSettings();
+    void saveSettings() const;
+
+    void saveEveryToggled();
+    void formatChosen();
+    void intervalChosen();
+    void outputFolderChanged();
+    void chooseOutputFolder();
+
+private:
+    Desktop* m_desktop;
+    OutputControls m_controls;
+    OutputSettings m_settings;
+};
+
+} // namespace strovane
