@@ -4,6 +4,7 @@
 #include <list>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace strovane::ff {
 namespace {
@@ -48,10 +49,16 @@ std::shared_future<std::shared_ptr<const FrameIndex>> frameIndexFor(const std::s
         c.entries.splice(c.entries.begin(), c.entries, found);
         return found->index;
     }
-    auto pass =
-        std::async(std::launch::async, [path] {
-            return std::shared_ptr<const FrameIndex>(std::make_shared<FrameIndex>(buildFrameIndex(path)));
-        }).share();
+    auto build = [path] {
+        return std::shared_ptr<const FrameIndex>(std::make_shared<FrameIndex>(buildFrameIndex(path)));
+    };
+    std::shared_future<std::shared_ptr<const FrameIndex>> pass;
+    try {
+        pass = std::async(std::launch::async, build).share();
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the pass runs when first asked for.
+        pass = std::async(std::launch::deferred, build).share();
+    }
     c.entries.push_front({path, identity, pass});
     if (c.entries.size() > Kept)
         c.entries.pop_back();
