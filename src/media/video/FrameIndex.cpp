@@ -29,14 +29,6 @@ bool packetsMayBeFields(const AVFormatContext& format, const AVCodecParameters& 
            name == "vc1" || name == "mpegtsraw";
 }
 
-std::int64_t frameDurationOf(const InputFile& input) {
-    AVStream* st = input.context()->streams[input.videoStream()];
-    AVRational rate = av_guess_frame_rate(input.context(), st, nullptr);
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = AVRational{25, 1};
-    return std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), st->time_base));
-}
-
 std::vector<PacketInfo> readPackets(InputFile& input) {
     std::vector<PacketInfo> packets;
     const int stream = input.videoStream();
@@ -64,6 +56,14 @@ std::vector<PacketInfo> decodePictures(InputFile& input) {
 
 } // namespace
 
+std::int64_t frameDurationOf(const InputFile& input) {
+    AVStream* st = input.context()->streams[input.videoStream()];
+    AVRational rate = av_guess_frame_rate(input.context(), st, nullptr);
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{25, 1};
+    return std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), st->time_base));
+}
+
 FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration,
                             bool picturesInOrder) {
     FrameIndex index;
@@ -74,11 +74,10 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     if (n == 0)
         return index;
 
-    // Each packet's time, else one frame after the packet before. A time that goes back further
-    // than pictures are ever reordered starts a new part of the file.
-    // Where some packets carry no presentation time, the decoding times are
-    // the time line: each picture takes one step of it, and the decoder
-    // times the pictures it presents by the same steps.
+    // Each packet's presentation time; where some packets carry none, the
+    // decoding times are the time line instead: each picture takes one step
+    // of it, and the decoder times the pictures it presents by the same
+    // steps. A packet with neither follows the one before it by a frame.
     bool ownTimes = true;
     bool allDts = true;
     for (const PacketInfo& p : packets) {
@@ -89,23 +88,25 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     bool restarts = false;
     std::vector<std::int64_t> time(n);
     std::vector<int> part(n, 0);
-    std::int64_t highest = AV_NOPTS_VALUE, previous = AV_NOPTS_VALUE;
+    std::int64_t highest = 0;
+    int currentPart = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const PacketInfo& p = packets[i];
         std::int64_t t = byDts || p.pts == AV_NOPTS_VALUE ? p.dts : p.pts;
         if (t == AV_NOPTS_VALUE)
-            t = previous == AV_NOPTS_VALUE ? 0 : previous + step;
-        // (Decoding times alone won't do: some demuxers give presentation
-        // times as decoding times, and those go back at every B-picture.)
-        const bool wentBack = highest != AV_NOPTS_VALUE && t < highest - MaxReorder * step;
-        part[i] = i == 0 ? 0 : part[i - 1] + (wentBack ? 1 : 0);
+            t = i == 0 ? 0 : time[i - 1] + step;
+        // A time that goes back further than pictures are ever reordered
+        // starts a new part of the file. (Decoding times alone won't tell:
+        // some demuxers give presentation times as decoding times, and those
+        // go back at every B-picture.)
+        const bool wentBack = i > 0 && t < highest - MaxReorder * step;
         if (wentBack) {
             restarts = true;
-            highest = AV_NOPTS_VALUE;
+            ++currentPart;
         }
-        highest = highest == AV_NOPTS_VALUE ? t : std::max(highest, t);
+        highest = i == 0 || wentBack ? t : std::max(highest, t);
+        part[i] = currentPart;
         time[i] = t;
-        previous = t;
     }
 
     // Later parts follow the earlier ones on one time line.

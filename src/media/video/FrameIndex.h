@@ -64,6 +64,12 @@ struct FrameIndex {
     std::int64_t span() const;
 };
 
+class InputFile;
+
+// The typical time between frames of input's video stream, in its time base
+// (25 fps where the stream gives no rate); at least 1.
+std::int64_t frameDurationOf(const InputFile& input);
+
 // Builds the index of the video stream of path. Counts packets without
 // decoding; where packets and pictures differ (field pictures sent one per
 // packet in program/transport streams) it counts decoded frames instead.

@@ -91,10 +91,10 @@ void VideoFile::Open(const std::string& path) {
             ff::fail(path, impl->input->readError().empty()
                                ? "no frame of the video can be decoded"
                                : "no frame of the video can be decoded: " + impl->input->readError());
-        impl->orientation = ff::orientationOf(*st, *first.frame);
-        impl->converter = std::make_unique<ff::FrameConverter>(impl->orientation);
-        impl->width = impl->orientation.uprightWidth(first.frame->width, first.frame->height);
-        impl->height = impl->orientation.uprightHeight(first.frame->width, first.frame->height);
+        const ff::Orientation orientation = ff::orientationOf(*st, *first.frame);
+        impl->converter = std::make_unique<ff::FrameConverter>(orientation);
+        impl->width = orientation.uprightWidth(first.frame->width, first.frame->height);
+        impl->height = orientation.uprightHeight(first.frame->width, first.frame->height);
         impl->pending.push_back(std::move(first));
     }
     m_impl = std::move(impl);
@@ -139,7 +139,8 @@ VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
     if (!timed)
         t = lastDecodedTime != AV_NOPTS_VALUE ? lastDecodedTime + frameDuration() : 0;
     f.pts = t;
-    if (lastDecodedNumber == 0 && (naming != ff::FrameNaming::OwnTimes || index == nullptr)) {
+    // (Until the count pass is in, naming is Counting.)
+    if (lastDecodedNumber == 0 && naming != ff::FrameNaming::OwnTimes) {
         // (Where frames are named by their own times, decoding from the top
         // may skip frame 1 on the way to a later one: there the time tells.)
         firstTime = t;
@@ -174,10 +175,8 @@ FrameBits VideoFile::GetFrameBits() {
         d.ended = true;
         // What decodes decides the count: a damaged tail or packets that
         // never make a picture leave fewer frames than the packets promised.
-        if (d.fromStart && d.currentFrame > 0) {
-            d.readToEnd = true;
+        if (d.fromStart)
             d.countSeen = d.currentFrame;
-        }
         return {};
     }
     FrameBits bits;
@@ -198,14 +197,7 @@ FrameBits VideoFile::GetFrameBits() {
 }
 
 std::int64_t VideoFile::Impl::frameDuration() const {
-    if (index)
-        return index->frameDuration;
-    const AVStream* st = videoStream();
-    AVRational rate =
-        st ? av_guess_frame_rate(input->context(), const_cast<AVStream*>(st), nullptr) : AVRational{};
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = AVRational{25, 1};
-    return std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), timeBase));
+    return index ? index->frameDuration : ff::frameDurationOf(*input);
 }
 
 const ff::FrameIndex& VideoFile::Impl::ensureIndex() {

@@ -27,7 +27,6 @@ struct VideoFile::Impl {
     std::unique_ptr<ff::InputFile> input;
     std::unique_ptr<ff::StreamDecoder> decoder; // null without a video track
     std::unique_ptr<ff::FrameConverter> converter;
-    ff::Orientation orientation;
 
     std::deque<Decoded> pending; // decoded, not yet yielded, in order
     Decoded last;                // the frame last yielded, for a seek back to it
@@ -43,8 +42,7 @@ struct VideoFile::Impl {
     std::int64_t currentTime = 0;                  // of the frame last yielded, ms from frame 1
     int currentFrame = 0;
     bool ended = false;
-    bool readToEnd = false; // frames were yielded from frame 1 to the end without a seek
-    int countSeen = 0;      // frames that came out on such a run
+    int countSeen = 0; // frames yielded from frame 1 to the end without a seek; 0 before such a run
     bool fromStart = true;
     int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
     int width = 0;              // upright size of frame 1

@@ -57,7 +57,7 @@ int VideoFile::FrameCount() {
     Impl& d = *m_impl;
     if (!d.decoder)
         return 0;
-    return d.readToEnd ? d.countSeen : d.ensureIndex().count;
+    return d.countSeen > 0 ? d.countSeen : d.ensureIndex().count;
 }
 
 int VideoFile::DeclaredFrameCount() const {

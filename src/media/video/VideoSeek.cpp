@@ -132,14 +132,8 @@ void VideoFile::Seek(int ms) {
     // Rounded down: a time inside a frame's interval must not reach the next one.
     const std::int64_t offset =
         av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
-    int target = 1;
-    if (!idx.times.empty()) {
-        target = idx.numberAt(idx.times.front() + offset);
-    } else {
-        const std::int64_t step = d.frameDuration();
-        target = static_cast<int>(std::min<std::int64_t>(offset / step, idx.count)) + 1;
-    }
-    d.seekFrame(target);
+    // (The index has times for every frame it counts; with no frames, frame 1.)
+    d.seekFrame(idx.times.empty() ? 1 : idx.numberAt(idx.times.front() + offset));
 }
 
 void VideoFile::SeekFrame(int k) {
