@@ -81,7 +81,7 @@ int runExtract(const std::vector<std::string>& words) {
     };
 
     const int total = video.FrameCount();
-    const long long wanted = (static_cast<long long>(total) + every - 1) / every;
+    const auto wanted = [every](int frames) { return (static_cast<long long>(frames) + every - 1) / every; };
     ProgressBar progress(total, !quiet);
     // Frame 1 was read above to prove the file; the run starts over from it.
     bits = FrameBits();
@@ -109,8 +109,8 @@ int runExtract(const std::vector<std::string>& words) {
         progress.finish();
         removeIfEmpty();
         report(run.writeError->what());
-        std::cerr << "strovane-cli: wrote " << written << " of " << wanted << " frames to " << subfolder
-                  << '\n';
+        std::cerr << "strovane-cli: wrote " << written << " of " << wanted(total) << " frames to "
+                  << subfolder << '\n';
         return ExitFailure;
     }
     progress.finish();
@@ -130,9 +130,8 @@ int runExtract(const std::vector<std::string>& words) {
     if (args.has("sync"))
         syncFileSystemOf(subfolder);
     if (!quiet)
-        std::cout << "wrote " << written << " of "
-                  << (static_cast<long long>(video.FrameCount()) + every - 1) / every << " frames to "
-                  << subfolder << '\n';
+        std::cout << "wrote " << written << " of " << wanted(video.FrameCount()) << " frames to " << subfolder
+                  << '\n';
     if (lost > 0 || !damage.empty()) {
         report(args.video + ": " + std::to_string(lost) + " of " +
                std::to_string(std::max(promised, run.framesRead)) + " frames could not be decoded" +

@@ -12,9 +12,14 @@
 namespace strovane::cli {
 namespace {
 
+// Frame k, or a failure naming the count; past the last frame there is
+// nothing to seek to.
 FrameBits frameNumber(VideoFile& video, int k) {
-    video.SeekFrame(k);
-    FrameBits bits = video.GetFrameBits();
+    FrameBits bits;
+    if (k <= video.FrameCount()) {
+        video.SeekFrame(k);
+        bits = video.GetFrameBits();
+    }
     if (bits.empty() || video.CurrentFrame() != k)
         throw MediaError(video.path(), "has no frame " + std::to_string(k) + " (it has " +
                                            std::to_string(video.FrameCount()) + ")");
@@ -45,11 +50,6 @@ int runFrame(const std::vector<std::string>& words) {
         throw MediaError(args.video, "has no video track");
     FrameBits bits;
     if (number) {
-        // Past the last frame there is nothing to seek to; checked first, as
-        // the seek's arithmetic is in whole milliseconds.
-        if (*number > video.FrameCount())
-            throw MediaError(args.video, "has no frame " + std::to_string(*number) + " (it has " +
-                                             std::to_string(video.FrameCount()) + ")");
         bits = frameNumber(video, static_cast<int>(*number));
     } else {
         video.Seek(static_cast<int>(*time));
