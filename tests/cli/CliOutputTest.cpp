@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Runs `script` with sh in dir, $CLI naming strovane-cli; stderr is collected.
 CliResult runShell(const std::string& script, const fs::path& dir) {
     const fs::path err = dir / ".shell-err";

@@ -5,6 +5,7 @@
 // left behind is whole, earlier files are untouched, no temporary remains.
 
 #include "HardeningSupport.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto FirstFrameDeadline = std::chrono::seconds(60);
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class ExtractFault : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // ends on its own with a message or whole pictures, and leaves no temporary.
 
 #include "HardeningSupport.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -19,10 +20,6 @@ using namespace strovane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;

@@ -161,13 +161,5 @@ int openat(int dirfd, const char* path, int flags, ...) {
     return realOpenat(dirfd, path, flags, mode);
 }
 
-int openat64(int dirfd, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
-    }
-    return openat(dirfd, path, flags, mode);
-}
+// The large-file name of the same call (glibc routes both to one entry).
+int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
