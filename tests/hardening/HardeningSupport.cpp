@@ -46,19 +46,30 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const fs::path
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    // The output files are made here, not in the child: a test that signals
+    // the child before it has run still finds them to read.
+    const int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || err < 0) {
+        const std::string why = std::strerror(errno);
+        if (out >= 0)
+            ::close(out);
+        throw std::runtime_error("cannot create the output files in " + workDir.string() + ": " + why);
+    }
     m_pid = ::fork();
-    if (m_pid < 0)
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (m_pid == 0) {
-        const int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || ::chdir(workDir.c_str()) != 0 || ::dup2(in, 0) < 0 ||
-            ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+        if (in < 0 || ::chdir(workDir.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
             ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    const int forkErrno = errno;
+    ::close(out);
+    ::close(err);
+    if (m_pid < 0)
+        throw std::runtime_error(std::string("fork: ") + std::strerror(forkErrno));
 }
 
 CliProcess::~CliProcess() {
