@@ -10,20 +10,6 @@
 
 namespace strovane::test {
 
-std::string shellQuote(const std::filesystem::path& p) {
-    std::string out = "'";
-    for (char c : p.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-static std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir) {
     const auto out = workDir / ".cli-out", err = workDir / ".cli-err";
     // A hang ends the run with 124 (timeout's answer) rather than stalling the suite.
@@ -32,14 +18,14 @@ CliResult runCli(const std::string& arguments, const std::filesystem::path& work
                                 " " + arguments + " >" + shellQuote(out) + " 2>" + shellQuote(err) +
                                 " </dev/null";
     const int status = std::system(command.c_str());
-    CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
 }
 
 FrameBits readBmp(const std::filesystem::path& file) {
-    const std::string bytes = slurp(file);
+    const std::string bytes = readFile(file);
     auto u32 = [&](std::size_t at) {
         std::uint32_t v;
         std::memcpy(&v, bytes.data() + at, 4);

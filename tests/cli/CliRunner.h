@@ -2,6 +2,7 @@
 // Runs strovane-cli as a child process and reads what it wrote.
 
 #include "media/FrameBits.h"
+#include "support/Files.h"
 
 #include <filesystem>
 #include <string>
@@ -19,8 +20,6 @@ constexpr int CliTimeoutSeconds = 120;
 
 // arguments are shell words, quoted by the caller where needed.
 CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir);
-
-std::string shellQuote(const std::filesystem::path& p);
 
 // A 24-bit BMP file as written by the picture writer; empty when unreadable.
 FrameBits readBmp(const std::filesystem::path& file);

@@ -1,6 +1,6 @@
 #pragma once
-// Looking at what a test wrote: the names in a folder, a file's bytes, a
-// message's words.
+// Files a test writes and looks at (the names in a folder, a file's bytes,
+// a message's words), and names put on a shell command line.
 
 #include <filesystem>
 #include <set>
@@ -15,6 +15,12 @@ std::set<std::string> filesIn(const std::filesystem::path& folder);
 // The whole file, byte for byte. Throws when it cannot be read, so a missing
 // file fails the test by its name instead of comparing as "".
 std::string readFile(const std::filesystem::path& file);
+
+// Writes the bytes as the whole file; throws when it cannot.
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// text as one shell word, whatever it holds (quotes, spaces, '$').
+std::string shellQuote(const std::string& text);
 
 // True when part occurs in text (a program's output, a message).
 inline bool contains(const std::string& text, const std::string& part) {

@@ -1,5 +1,7 @@
 #include "support/FixtureEdits.h"
 
+#include "support/Files.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -11,18 +13,6 @@ namespace strovane::test {
 namespace {
 
 using Bytes = std::string;
-
-Bytes readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const std::filesystem::path& p, const Bytes& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + p.string());
-}
 
 std::uint32_t le32(const Bytes& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -43,7 +33,7 @@ struct Video {
 
 // The ffmpeg tool writes hdrl (and perhaps INFO, JUNK), then movi, then idx1.
 Video readAvi(const std::filesystem::path& in) {
-    const Bytes b = readAll(in);
+    const Bytes b = readFile(in);
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "AVI ") != 0)
         throw std::runtime_error(in.string() + " is no AVI file");
     Video v;
@@ -79,7 +69,7 @@ void writeAvi(const std::filesystem::path& out, const Video& v, const std::vecto
     const Bytes movi = "LIST" + le32(static_cast<std::uint32_t>(4 + body.size())) + "movi" + body;
     const Bytes riff =
         "AVI " + v.head + movi + "idx1" + le32(static_cast<std::uint32_t>(index.size())) + index;
-    writeAll(out, "RIFF" + le32(static_cast<std::uint32_t>(riff.size())) + riff);
+    writeFile(out, "RIFF" + le32(static_cast<std::uint32_t>(riff.size())) + riff);
 }
 
 const Bytes VopStart("\x00\x00\x01\xb6", 4);
@@ -139,7 +129,7 @@ void emptyVideoChunk(const std::filesystem::path& in, const std::filesystem::pat
 }
 
 void restartClusterTimes(const std::filesystem::path& file) {
-    Bytes b = readAll(file);
+    Bytes b = readFile(file);
     const Bytes cluster("\x1f\x43\xb6\x75", 4);
     int seen = 0;
     for (auto at = b.find(cluster); at != Bytes::npos; at = b.find(cluster, at + 4)) {
@@ -158,7 +148,7 @@ void restartClusterTimes(const std::filesystem::path& file) {
     }
     if (seen < 2)
         throw std::runtime_error(file.string() + ": fewer than two clusters");
-    writeAll(file, b);
+    writeFile(file, b);
 }
 
 } // namespace strovane::test

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "support/Files.h"
 #include "support/FixtureEdits.h"
 
 #include <cstdio>
@@ -57,13 +58,6 @@ constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {
 
 const char* const Quiet = "-nostdin -hide_banner -loglevel error -y ";
 
-std::string quote(const fs::path& p) {
-    std::string out = "'";
-    for (char c : p.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Frames numbered from first, as eight bars: lowest bit on the left.
 std::string numberedSource(int width, int height, int frames, int first = 1, const char* format = "yuv420p") {
     std::ostringstream s;
@@ -89,8 +83,7 @@ void writeBarsRgb(const fs::path& to, int width, int height) {
 // The track header's matrix of the first track of an MP4 file, set to a turn
 // of 90 degrees clockwise (the ffmpeg tool of Debian 12 cannot write one).
 void setQuarterTurn(const fs::path& file) {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string bytes = readFile(file);
     const auto at = bytes.find("tkhd");
     if (at == std::string::npos)
         throw std::runtime_error("no track header in " + file.string());
@@ -100,12 +93,11 @@ void setQuarterTurn(const fs::path& file) {
     for (int i = 0; i < 9; ++i)
         for (int b = 0; b < 4; ++b)
             bytes[matrix + 4 * i + b] = static_cast<char>((values[i] >> (24 - 8 * b)) & 0xff);
-    f.seekp(0);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeFile(file, bytes);
 }
 
 void make(Fixture kind, const fs::path& out) {
-    const std::string o = quote(out);
+    const std::string o = shellQuote(out);
     const std::string q = Quiet;
     bool ok = true;
     switch (kind) {
@@ -147,14 +139,11 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::SizeChange: {
         const fs::path a = out.string() + ".a.h264", b = out.string() + ".b.h264";
         ok = runFfmpeg(numberedSource(64, 48, 10) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
-                       quote(a)) &&
+                       shellQuote(a)) &&
              runFfmpeg(numberedSource(96, 64, 10, 11) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
-                       quote(b));
-        if (ok) {
-            std::ofstream joined(out, std::ios::binary);
-            joined << std::ifstream(a, std::ios::binary).rdbuf()
-                   << std::ifstream(b, std::ios::binary).rdbuf();
-        }
+                       shellQuote(b));
+        if (ok)
+            writeFile(out, readFile(a) + readFile(b));
         fs::remove(a);
         fs::remove(b);
         break;
@@ -165,8 +154,9 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::PackedAvi:
     case Fixture::DroppedFrameAvi: {
         const fs::path plain = out.string() + ".plain.avi";
-        ok = runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg4 -vtag DX50 -bf " +
-                       (kind == Fixture::PackedAvi ? "1" : "0") + " -g 12 -q:v 3 -f avi " + quote(plain));
+        ok =
+            runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg4 -vtag DX50 -bf " +
+                      (kind == Fixture::PackedAvi ? "1" : "0") + " -g 12 -q:v 3 -f avi " + shellQuote(plain));
         if (ok && kind == Fixture::PackedAvi)
             packBFrames(plain, out);
         else if (ok)
@@ -207,8 +197,8 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::TrimmedMp4: {
         const fs::path whole = out.string() + ".whole.mp4";
         ok = runFfmpeg(numberedSource(64, 48, 90) + "-c:v libx264 -preset veryfast -bf 2 -g 25 -f mp4 " +
-                       quote(whole)) &&
-             runFfmpeg("-ss 1.3 -i " + quote(whole) + " -c copy -f mp4 " + o);
+                       shellQuote(whole)) &&
+             runFfmpeg("-ss 1.3 -i " + shellQuote(whole) + " -c copy -f mp4 " + o);
         fs::remove(whole);
         break;
     }
@@ -216,12 +206,10 @@ void make(Fixture kind, const fs::path& out) {
         const fs::path whole = out.string() + ".whole.mp4";
         ok = runFfmpeg("-f lavfi -i testsrc2=s=320x240:r=25 -frames:v 180 -c:v libx264 -preset veryfast "
                        "-bf 2 -g 50 -movflags +faststart -f mp4 " +
-                       quote(whole));
+                       shellQuote(whole));
         if (ok) {
-            std::ifstream in(whole, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::ofstream(out, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+            const std::string bytes = readFile(whole);
+            writeFile(out, bytes.substr(0, bytes.size() / 2));
         }
         fs::remove(whole);
         break;
@@ -238,8 +226,8 @@ void make(Fixture kind, const fs::path& out) {
         const fs::path raw = out.string() + ".rgb";
         writeBarsRgb(raw, info.width, info.height);
         std::ostringstream args;
-        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i " << quote(raw)
-             << ' ';
+        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i "
+             << shellQuote(raw) << ' ';
         if (kind == Fixture::Bars709Tagged)
             args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
                     "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
@@ -338,7 +326,7 @@ int barCentre(int bar, int width) {
 }
 
 std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, int width, int height) {
-    const std::string command = std::string("ffmpeg ") + Quiet + "-threads 1 -i " + quote(video) +
+    const std::string command = std::string("ffmpeg ") + Quiet + "-threads 1 -i " + shellQuote(video) +
                                 " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
     std::vector<std::vector<std::uint8_t>> frames;
     FILE* pipe = ::popen(command.c_str(), "r");

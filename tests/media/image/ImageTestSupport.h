@@ -39,7 +39,5 @@ struct CommandResult {
     std::string output; // stdout, and stderr when the command redirects it
 };
 CommandResult runCommand(const std::string& command);
-std::string shellQuote(const std::string& text);
-void writeFile(const std::filesystem::path& file, const std::string& bytes);
 
 } // namespace strovane::test
