@@ -8,7 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace strovane::ff {
 
@@ -30,9 +32,6 @@ struct FrameDelete {
 struct SwsDelete {
     void operator()(SwsContext* p) const noexcept { sws_freeContext(p); }
 };
-struct DictionaryDelete {
-    void operator()(AVDictionary* p) const noexcept { av_dict_free(&p); }
-};
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDelete>;
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextDelete>;
@@ -40,6 +39,21 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDelete>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDelete>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDelete>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDelete>;
+
+// Options for the av_*_open calls, which take an AVDictionary** and may
+// replace what it points to: owned here and freed once, whatever happened.
+struct Dictionary {
+    AVDictionary* d = nullptr;
+
+    Dictionary() = default;
+    Dictionary(std::initializer_list<std::pair<const char*, const char*>> entries) {
+        for (const auto& [key, value] : entries)
+            av_dict_set(&d, key, value, 0);
+    }
+    ~Dictionary() { av_dict_free(&d); }
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+};
 
 // Allocators that throw std::bad_alloc instead of handing back nullptr.
 PacketPtr makePacket();

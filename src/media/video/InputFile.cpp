@@ -38,13 +38,10 @@ bool refersToOtherFiles(const AVInputFormat* format) {
     return false;
 }
 
-struct Dictionary {
-    AVDictionary* d = nullptr;
-    Dictionary() { av_dict_set(&d, "protocol_whitelist", "file", 0); }
-    ~Dictionary() { av_dict_free(&d); }
-    Dictionary(const Dictionary&) = delete;
-    Dictionary& operator=(const Dictionary&) = delete;
-};
+// Every open reads through the "file" protocol alone.
+Dictionary fileOnly() {
+    return {{"protocol_whitelist", "file"}};
+}
 
 } // namespace
 
@@ -75,7 +72,7 @@ void InputFile::open() {
 
     AVIOContext* io = nullptr;
     {
-        Dictionary options;
+        Dictionary options = fileOnly();
         checkRc(avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options.d), m_path, "cannot open");
     }
     m_io.reset(io);
@@ -99,7 +96,7 @@ void InputFile::open() {
     // the frame index tells stored times from missing ones instead.
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     raw->interrupt_callback = interrupt;
-    Dictionary options;
+    Dictionary options = fileOnly();
     // On failure avformat_open_input frees the context itself.
     const int rc = avformat_open_input(&raw, url.c_str(), format, &options.d);
     checkRc(rc == AVERROR_EXIT ? AVERROR(ETIMEDOUT) : rc, m_path, "cannot read the file's header");
