@@ -38,6 +38,12 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::Bars709Untagged, "bars-709-untagged", 1280, 720, 1, 25, false, false},
     {Fixture::Bars601Untagged, "bars-601-untagged", 640, 480, 1, 25, false, false},
     {Fixture::BarsFullRange, "bars-601-full", 640, 480, 1, 25, false, false},
+    {Fixture::Bars709Tagged480, "bars-709-tagged-480", 640, 480, 1, 25, false, false},
+    {Fixture::Bars601Tagged720, "bars-601-tagged-720", 1280, 720, 1, 25, false, false},
+    {Fixture::BarsFullRangeVp9, "bars-601-full-vp9", 640, 480, 1, 25, false, false},
+    {Fixture::Rotated180, "rotated-180-mp4", 64, 48, 20, 25, false, true},
+    // Not numbered: the ffmpeg tool of Debian 12 does not mirror, so it is no reference.
+    {Fixture::Mirrored, "mirrored-mp4", 64, 48, 20, 25, false, false},
     {Fixture::XvidAvi, "xvid-avi", 64, 48, 60, 25, false, true},
     {Fixture::PackedAvi, "packed-divx-avi", 64, 48, 40, 25, false, true},
     {Fixture::TsOneKeyframe, "ts-one-keyframe", 64, 48, 80, 25, false, true},
@@ -80,19 +86,21 @@ void writeBarsRgb(const fs::path& to, int width, int height) {
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
 }
 
-// The track header's matrix of the first track of an MP4 file, set to a turn
-// of 90 degrees clockwise (the ffmpeg tool of Debian 12 cannot write one).
-void setQuarterTurn(const fs::path& file) {
+// The track header's matrix of the first track of an MP4 file, set to show
+// a stored point (x, y) at (a*x + c*y, b*x + d*y), each of a..d being -1, 0
+// or 1 (the ffmpeg tool of Debian 12 cannot write one).
+void setDisplayMatrix(const fs::path& file, int a, int b, int c, int d) {
     std::string bytes = readFile(file);
     const auto at = bytes.find("tkhd");
     if (at == std::string::npos)
         throw std::runtime_error("no track header in " + file.string());
     // type(4) version+flags(4) times, id, reserved, duration(20) reserved(8) layer..volume(8)
     const std::size_t matrix = at + 4 + 4 + 20 + 8 + 8;
-    const std::uint32_t values[9] = {0, 0x00010000, 0, 0xFFFF0000u, 0, 0, 0, 0, 0x40000000};
+    const auto fixed = [](int v) { return static_cast<std::uint32_t>(v * 0x10000); };
+    const std::uint32_t values[9] = {fixed(a), fixed(b), 0, fixed(c), fixed(d), 0, 0, 0, 0x40000000};
     for (int i = 0; i < 9; ++i)
-        for (int b = 0; b < 4; ++b)
-            bytes[matrix + 4 * i + b] = static_cast<char>((values[i] >> (24 - 8 * b)) & 0xff);
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[matrix + 4 * i + byte] = static_cast<char>((values[i] >> (24 - 8 * byte)) & 0xff);
     writeFile(file, bytes);
 }
 
@@ -132,9 +140,22 @@ void make(Fixture kind, const fs::path& out) {
         ok = runFfmpeg(numberedSource(65, 49, 20, 1, "yuv444p") + "-c:v ffv1 -f matroska " + o);
         break;
     case Fixture::Rotated:
-        ok = runFfmpeg(numberedSource(64, 48, 20) + "-c:v libx264 -preset veryfast -bf 0 -f mp4 " + o);
-        if (ok)
-            setQuarterTurn(out);
+    case Fixture::Rotated180:
+    case Fixture::Mirrored:
+        // Stored turned back the other way, so that shown as the matrix says,
+        // the bars read as in every other fixture (the quarter turn is read
+        // down the picture instead).
+        ok = runFfmpeg(numberedSource(64, 48, 20) +
+                       (kind == Fixture::Rotated180 ? "-vf hflip,vflip "
+                        : kind == Fixture::Mirrored ? "-vf hflip "
+                                                    : "") +
+                       "-c:v libx264 -preset veryfast -bf 0 -f mp4 " + o);
+        if (ok && kind == Fixture::Rotated)
+            setDisplayMatrix(out, 0, 1, -1, 0); // a quarter turn clockwise
+        else if (ok && kind == Fixture::Rotated180)
+            setDisplayMatrix(out, -1, 0, 0, -1);
+        else if (ok)
+            setDisplayMatrix(out, -1, 0, 0, 1);
         break;
     case Fixture::SizeChange: {
         const fs::path a = out.string() + ".a.h264", b = out.string() + ".b.h264";
@@ -221,7 +242,10 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::Bars709Tagged:
     case Fixture::Bars709Untagged:
     case Fixture::Bars601Untagged:
-    case Fixture::BarsFullRange: {
+    case Fixture::BarsFullRange:
+    case Fixture::Bars709Tagged480:
+    case Fixture::Bars601Tagged720:
+    case Fixture::BarsFullRangeVp9: {
         const FixtureInfo& info = fixtureInfo(kind);
         const fs::path raw = out.string() + ".rgb";
         writeBarsRgb(raw, info.width, info.height);
@@ -235,6 +259,17 @@ void make(Fixture kind, const fs::path& out) {
             args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
         else if (kind == Fixture::Bars601Untagged)
             args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
+        else if (kind == Fixture::Bars709Tagged480)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+        else if (kind == Fixture::Bars601Tagged720)
+            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range tv "
+                    "-f mp4 ";
+        else if (kind == Fixture::BarsFullRangeVp9)
+            args
+                << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuv420p -c:v libvpx-vp9 -lossless 1 "
+                   "-colorspace smpte170m -color_range pc -f webm ";
         else
             args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f avi ";
         ok = runFfmpeg(args.str() + o);

@@ -44,6 +44,12 @@ enum class Fixture {
     Bars709Untagged, // 1280x720, BT.709 matrix, no colour tags
     Bars601Untagged, // 640x480, BT.601 matrix, no colour tags
     BarsFullRange,   // 640x480 Motion JPEG, BT.601 full range
+    // Tags that the size rule would get wrong: only the tag tells.
+    Bars709Tagged480, // 640x480, BT.709 matrix, tagged BT.709
+    Bars601Tagged720, // 1280x720, BT.601 matrix, tagged SMPTE 170M
+    BarsFullRangeVp9, // 640x480 VP9, BT.601 full range told by the range flag alone (no J format)
+    Rotated180,       // H.264 in MP4 stored 64x48, to be shown turned half round
+    Mirrored,         // H.264 in MP4 stored 64x48, to be shown mirrored left to right
     // Awkward kinds real files are:
     XvidAvi,         // MPEG-4 part 2 in AVI, two B-frames, open groups of pictures, no stored times
     PackedAvi,       // the same with single B-frames packed DivX-style into the chunk before

@@ -42,15 +42,24 @@ int framesTheToolDecodes(const std::string& video) {
     return n;
 }
 
-TEST(StreamOrientation, ADisplayOrientationMessageTurnsThePicturesUpright) {
-    VideoFile video;
-    video.Open(fixtureVideo(Fixture::SeiRotated).string());
-    EXPECT_EQ(video.FrameWidth(), 48);
-    EXPECT_EQ(video.FrameHeight(), 64);
-    const std::vector<int> shown = shownNumbers(video);
-    ASSERT_EQ(shown.size(), 20u);
-    for (int k = 1; k <= 20; ++k)
-        EXPECT_EQ(shown[static_cast<std::size_t>(k - 1)], k) << "frame " << k << " read as turned clockwise";
+// Turned or mirrored by the container's matrix or by a message in the
+// stream itself: every picture comes out the right way round.
+TEST(Orientation, PicturesComeOutUprightWhereverTheTurnIsStored) {
+    const struct {
+        Fixture kind;
+        int width, height;
+    } cases[] = {{Fixture::SeiRotated, 48, 64}, {Fixture::Mirrored, 64, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fixtureInfo(c.kind).name);
+        VideoFile video;
+        video.Open(fixtureVideo(c.kind).string());
+        EXPECT_EQ(video.FrameWidth(), c.width);
+        EXPECT_EQ(video.FrameHeight(), c.height);
+        const std::vector<int> shown = shownNumbers(video);
+        ASSERT_EQ(shown.size(), 20u);
+        for (int k = 1; k <= 20; ++k)
+            EXPECT_EQ(shown[static_cast<std::size_t>(k - 1)], k) << "frame " << k << " read upright";
+    }
 }
 
 // An empty chunk is a dropped frame: no picture, but it takes its 40 ms.

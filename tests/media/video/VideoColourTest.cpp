@@ -34,7 +34,9 @@ TEST_P(BarsFixture, BarsWithinSixLevelsOfTheirTrueColours) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BarsFixture,
                          ::testing::Values(Fixture::Bars709Tagged, Fixture::Bars709Untagged,
-                                           Fixture::Bars601Untagged, Fixture::BarsFullRange),
+                                           Fixture::Bars601Untagged, Fixture::BarsFullRange,
+                                           Fixture::Bars709Tagged480, Fixture::Bars601Tagged720,
+                                           Fixture::BarsFullRangeVp9),
                          fixtureTestName);
 
 } // namespace

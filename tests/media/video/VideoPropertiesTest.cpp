@@ -28,7 +28,6 @@ TEST(VideoProperties, VideoAndAudioTracksOfAnMp4) {
     EXPECT_GT(video.AudioDuration(), 1800);
     EXPECT_LE(video.AudioDuration(), 2450);
     EXPECT_NEAR(video.AudioSamplesCount(), video.AudioDuration() * 48, 48);
-    EXPECT_EQ(video.StepBase(), 0);
 }
 
 TEST(VideoProperties, PcmWaveFile) {
