@@ -75,14 +75,19 @@ void FrameConverter::prepare(const AVFrame& frame) {
     if (!m_sws)
         throw std::runtime_error(std::string("cannot convert pictures of pixel format ") +
                                  (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown"));
+    // A scaler made anew has the default matrix. Whether it was made anew is
+    // told by the picture's shape, not by its address: a freed scaler's
+    // address may come back for the new one.
+    const Shape shape{frame.width, frame.height, frame.format};
     const int colorspace = swsColorspaceFor(frame);
     const int fullRange = isFullRange(frame) ? 1 : 0;
-    if (m_sws.get() != previous || colorspace != m_colorspace || fullRange != m_fullRange) {
+    if (shape != m_shape || colorspace != m_colorspace || fullRange != m_fullRange) {
         if (isYuv(format)) {
             const int* coefficients = sws_getCoefficients(colorspace);
             sws_setColorspaceDetails(m_sws.get(), coefficients, fullRange, coefficients, 1, 0, 1 << 16,
                                      1 << 16);
         }
+        m_shape = shape;
         m_colorspace = colorspace;
         m_fullRange = fullRange;
     }

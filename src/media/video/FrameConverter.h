@@ -22,8 +22,14 @@ public:
 private:
     void prepare(const AVFrame& frame);
 
+    struct Shape {
+        int width = 0, height = 0, format = -1;
+        bool operator==(const Shape&) const = default;
+    };
+
     Orientation m_orientation;
     SwsPtr m_sws;
+    Shape m_shape; // of the pictures the scaler was last made for
     int m_colorspace = -1;
     int m_fullRange = -1;
     std::vector<std::uint8_t> m_stored; // the picture as stored, before turning
