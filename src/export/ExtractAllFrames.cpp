@@ -37,6 +37,11 @@ void Exports::runExtraction() {
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
         for (; index <= last && !pool.failed(); ++index) {
+            // Frames that fail to decode make the video end before its
+            // count: what decoded is written, and nothing in the name of the
+            // last frame again.
+            if (m_preview->currentFrame().empty())
+                break;
             writeFrameToFolder();
             m_preview->stepFrame();
             if (sinceRepaint.elapsed() >= RepaintEveryMs) {
@@ -50,6 +55,8 @@ void Exports::runExtraction() {
     }
     m_writerPool = nullptr;
     m_extractedFrames = index;
+    if (m_preview->videoOpen())
+        m_preview->showFrameCount();
     // Every frame handed over is written (or refused) before the run ends.
     // A failed write belongs to an earlier frame than whatever stopped the
     // loop, so it is the one a frame-by-frame run would have met first.

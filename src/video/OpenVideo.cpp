@@ -72,8 +72,7 @@ void Preview::openVideoInField() {
                                             QString::number(m_video->FrameWidth()));
         m_controls.frameHeightLabel->setText(QStringLiteral("Frame Height: ") +
                                              QString::number(m_video->FrameHeight()));
-        m_controls.frameCountLabel->setText(QStringLiteral("Frame Count: ") +
-                                            QString::number(m_video->FrameCount()));
+        showFrameCount();
     }
     if (!m_video->HasAudio() && !m_video->HasVideo()) {
         m_video->Close();
@@ -84,6 +83,11 @@ void Preview::openVideoInField() {
     }
     m_videoOpen = true;
     showNextFrame();
+}
+
+void Preview::showFrameCount() {
+    m_controls.frameCountLabel->setText(QStringLiteral("Frame Count: ") +
+                                        QString::number(m_video->FrameCount()));
 }
 
 } // namespace strovane

@@ -72,6 +72,9 @@ public:
 
     // The one place a frame is fetched from the video component.
     void showNextFrame();
+    // The frame count label, as the video component counts now (once the
+    // frames have been read to the end, what really decoded).
+    void showFrameCount();
     // The next-frame step: shows the next frame and moves the slider to match.
     void stepFrame();
     void seekToSlider();

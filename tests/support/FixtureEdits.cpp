@@ -128,6 +128,14 @@ void emptyVideoChunk(const std::filesystem::path& in, const std::filesystem::pat
     writeAvi(out, v, keys);
 }
 
+void zeroVideoChunk(const std::filesystem::path& in, const std::filesystem::path& out, int k) {
+    Video v = readAvi(in);
+    const std::vector<bool> keys = keysOf(v);
+    Bytes& chunk = v.chunks.at(static_cast<std::size_t>(k));
+    chunk.assign(chunk.size(), '\0');
+    writeAvi(out, v, keys);
+}
+
 void restartClusterTimes(const std::filesystem::path& file) {
     Bytes b = readFile(file);
     const Bytes cluster("\x1f\x43\xb6\x75", 4);

@@ -18,6 +18,10 @@ void packBFrames(const std::filesystem::path& in, const std::filesystem::path& o
 // capture programs write one.
 void emptyVideoChunk(const std::filesystem::path& in, const std::filesystem::path& out, int k);
 
+// Copies an AVI with the bytes of video chunk k (from 0) zeroed, its size
+// kept: a picture that fails to decode.
+void zeroVideoChunk(const std::filesystem::path& in, const std::filesystem::path& out, int k);
+
 // Sets the timestamp of every Matroska cluster after the first to 0, so the
 // times restart where the second cluster begins (a spliced file). The file
 // must be written without CRC elements (-write_crc32 0).

@@ -57,6 +57,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::DroppedFrameAvi, "dropped-frame-avi", 64, 48, 39, 25, false, false},
     {Fixture::TrimmedMp4, "trimmed-mp4", 64, 48, 57, 25, false, false},
     {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
+    {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -183,6 +184,15 @@ void make(Fixture kind, const fs::path& out) {
         else if (ok)
             emptyVideoChunk(plain, out, 20);
         fs::remove(plain);
+        break;
+    }
+    case Fixture::UndecodableLastAvi: {
+        const fs::path whole = out.string() + ".whole.avi";
+        ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " +
+                       shellQuote(whole));
+        if (ok)
+            zeroVideoChunk(whole, out, 29);
+        fs::remove(whole);
         break;
     }
     case Fixture::TsOneKeyframe:

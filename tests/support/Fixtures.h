@@ -62,6 +62,7 @@ enum class Fixture {
     DroppedFrameAvi, // MPEG-4 part 2 in AVI whose 21st chunk is empty: 39 pictures, frame 21 at 840 ms
     TrimmedMp4,      // H.264 MP4 cut by stream copy from 1.3 s: an edit list trims samples kept in the file
     TruncatedMp4,    // 320x240 H.264 MP4 of 180 frames cut off half-way (sample table complete)
+    UndecodableLastAvi, // Motion JPEG in AVI whose last (30th) picture's bytes are zeroed: 29 decode
 };
 
 struct FixtureInfo {

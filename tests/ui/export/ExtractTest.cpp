@@ -4,6 +4,7 @@
 #include "ExportWindow.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -65,6 +66,19 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         EXPECT_EQ(enabledControls(w), AfterARun);
         EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
+}
+
+// A video whose last picture does not decode ends before the count its
+// packets promised: the run writes what decoded, names no missing picture
+// in a message, and the count shown becomes what decoded.
+TEST_F(ExtractTest, AVideoThatEndsBeforeItsCountWritesWhatDecodedAndSaysSo) {
+    open(Fixture::UndecodableLastAvi, "damaged.avi");
+    EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 30")) << "as the packets promise";
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(filesIn(out / "damaged"), frameNames(29, ".bmp"));
+    EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 29"));
+    EXPECT_EQ(enabledControls(w), AfterARun);
 }
 
 TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
