@@ -3,6 +3,7 @@
 #include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
 #include "cli/ProgressBar.h"
+#include "cli/StopSignals.h"
 #include "export/rules/FrameNaming.h"
 #include "media/MediaError.h"
 #include "media/image/AtomicFile.h"
@@ -10,6 +11,7 @@
 #include "media/video/VideoFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -97,6 +99,7 @@ int runExtract(const std::vector<std::string>& words) {
         return file;
     };
     options.progress = [&](int read) { progress.update(read); };
+    options.cancelled = &stopRequested();
     ExtractResult run;
     try {
         run = extractFrames(video, options, *pool);
@@ -114,6 +117,12 @@ int runExtract(const std::vector<std::string>& words) {
         return ExitFailure;
     }
     progress.finish();
+    if (run.cancelled) {
+        removeIfEmpty();
+        report(subfolder + ": stopped by " + strsignal(stopSignal()) + " after " + std::to_string(written) +
+               (written == 1 ? " picture" : " pictures") + ", each one complete");
+        return 128 + stopSignal();
+    }
     if (run.readError) {
         report(std::string(run.readError->what()) + " (after frame " + std::to_string(video.CurrentFrame()) +
                ")");

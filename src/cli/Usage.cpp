@@ -47,7 +47,9 @@ std::string usageText() {
            "  strovane-cli --version\n"
            "  strovane-cli COMMAND --help\n"
            "Any command takes --verbose: FFmpeg's own warnings are shown on stderr.\n"
-           "Exit codes: 0 done, 1 failed (the reason on stderr), 2 bad usage.\n";
+           "Exit codes: 0 done, 1 failed (the reason on stderr), 2 bad usage;\n"
+           "extract stopped by Ctrl-C, SIGTERM or SIGHUP: 128 + the signal, every picture written "
+           "complete.\n";
 }
 
 void report(const std::string& message) {

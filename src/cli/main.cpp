@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
+#include "cli/StopSignals.h"
 #include "media/video/LibraryMessages.h"
 
 #include <csignal>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     const std::string& command = words[0];
+    // Caught from the start, so a signal while the video is opened stops
+    // the run before it writes anything.
+    if (command == "extract")
+        catchStopSignals();
     int code = ExitOk;
     if (command == "--help" || command == "-h" || command == "help")
         std::cout << usageText();

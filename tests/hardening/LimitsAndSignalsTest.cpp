@@ -102,15 +102,42 @@ TEST(Signals, AnExtractionStoppedAtARandomMomentLeavesOnlyWholePictures) {
         // one (each picture replaces another).
         for (const bool over : {false, true, false, true}) {
             SCOPED_TRACE(std::string(strsignal(number)) + (over ? ", replacing pictures" : ", new pictures"));
+            // Frame1 is written anew either way: once it is there, this run
+            // is extracting.
             if (!over)
                 fs::remove_all(sub);
+            else
+                fs::remove(sub / "Frame1.bmp");
             CliProcess cli({"extract", "long.avi", "--out", "out", "--overwrite", "--quiet"}, dir.path());
             ASSERT_TRUE(waitForPath(sub / "Frame1.bmp", std::chrono::seconds(60)));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
             cli.signal(number);
-            cli.finish();
-            EXPECT_EQ(temporariesIn(sub), std::vector<std::string>{});
-            EXPECT_EQ(brokenPictures(sub), std::vector<std::string>{});
+            const CliResult r = cli.finish();
+            if (number != SIGKILL || !over) {
+                EXPECT_EQ(brokenPictures(sub), std::vector<std::string>{});
+            }
+            if (number != SIGKILL) {
+                // Caught: the run finishes the pictures in hand and says so
+                // (unless it had already ended).
+                EXPECT_EQ(temporariesIn(sub), std::vector<std::string>{});
+                EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 128 + number) << r.exitCode << ": " << r.err;
+                if (r.exitCode != 0) {
+                    EXPECT_TRUE(contains(r.err, "strovane-cli: out/long: stopped by ")) << r.err;
+                }
+            } else if (!over) {
+                // A new picture is linked in under its name at once.
+                EXPECT_EQ(temporariesIn(sub), std::vector<std::string>{});
+            } else {
+                // A picture replacing another goes through a temporary name
+                // for the moment between its link and its rename, which no
+                // process can shield from SIGKILL: the next run clears it.
+                EXPECT_LE(temporariesIn(sub).size(), 2u);
+                const CliResult next = runCli("extract long.avi --out out --overwrite --quiet", dir.path());
+                EXPECT_EQ(next.exitCode, 0) << next.err;
+                EXPECT_EQ(temporariesIn(sub), std::vector<std::string>{});
+                EXPECT_EQ(brokenPictures(sub), std::vector<std::string>{});
+                EXPECT_EQ(filesIn(sub).size(), static_cast<std::size_t>(LongVideoFrames));
+            }
         }
     }
 }

@@ -17,6 +17,10 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
     ExtractResult result;
     try {
         for (;;) {
+            if (options.cancelled != nullptr && options.cancelled->load()) {
+                result.cancelled = true;
+                break;
+            }
             FrameBits bits;
             try {
                 bits = video.GetFrameBits();

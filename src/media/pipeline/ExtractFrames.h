@@ -10,14 +10,16 @@
 //   const ExtractResult result = extractFrames(video, options);
 //
 // The run ends at the first failed write in frame order (result.writeError),
-// or when the video cannot be read further (result.readError), or after the
-// last frame. When it reports no error, every file it named is complete.
+// or when the video cannot be read further (result.readError), or when it is
+// cancelled (result.cancelled), or after the last frame. Every file it named
+// and wrote is complete, whichever way it ended.
 
 #include "media/MediaError.h"
 #include "media/image/ImageFormats.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +33,9 @@ struct ExtractOptions {
     std::function<std::string(int frame)> fileFor;
     // Called on the calling thread after each frame read, with the count so far.
     std::function<void(int framesRead)> progress;
+    // Once it holds true, no further frame is read; the frames handed over
+    // are still written. May be set from another thread or a signal handler.
+    const std::atomic<bool>* cancelled = nullptr;
     int workers = 0;     // writer threads; 0: the pool's default
     int maxInFlight = 0; // frames held at once; 0: the pool's default
 };
@@ -38,6 +43,7 @@ struct ExtractOptions {
 struct ExtractResult {
     int framesRead = 0;
     int written = 0;
+    bool cancelled = false; // stopped by options.cancelled before the end
     int peakInFlight = 0;
     std::optional<MediaError> writeError; // the earliest frame whose write failed
     std::optional<MediaError> readError;  // why reading stopped before the end
