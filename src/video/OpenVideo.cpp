@@ -7,6 +7,7 @@
 #include "media/video/VideoFile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "video/VideoView.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,6 +68,7 @@ void Preview::openVideoInField() {
         return;
     }
     m_video->Open(file);
+    m_controls.videoView->setPixelAspect(m_video->HasVideo() ? m_video->PixelAspect() : 1.0);
     if (m_video->HasVideo()) {
         m_controls.frameWidthLabel->setText(QStringLiteral("Frame Width: ") +
                                             QString::number(m_video->FrameWidth()));

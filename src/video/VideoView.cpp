@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace strovane {
 
@@ -29,6 +30,11 @@ void VideoView::ClearPicture() {
     update();
 }
 
+void VideoView::setPixelAspect(double aspect) {
+    m_pixelAspect = aspect > 0 ? aspect : 1.0;
+    update();
+}
+
 void VideoView::setDisplaySize(int size) {
     m_displaySize = std::clamp(size, 0, 7);
     update();
@@ -38,13 +44,20 @@ QRect VideoView::pictureRect() const {
     const FrameView view = m_frame.view();
     if (view.empty())
         return {};
-    QSize size(view.width(), view.height());
+    // Non-square pixels widen the picture, or make it taller where they are
+    // tall, so that no stored pixel is dropped from the view.
+    QSizeF shape(view.width(), view.height());
+    if (m_pixelAspect > 1)
+        shape.setWidth(shape.width() * m_pixelAspect);
+    else if (m_pixelAspect < 1)
+        shape.setHeight(shape.height() / m_pixelAspect);
     if (m_displaySize == 0) {
-        if (size.width() > width() || size.height() > height())
-            size = size.scaled(this->size(), Qt::KeepAspectRatio);
+        if (shape.width() > width() || shape.height() > height())
+            shape = shape.scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
     } else {
-        size *= m_displaySize;
+        shape *= m_displaySize;
     }
+    const QSize size = shape.toSize();
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 

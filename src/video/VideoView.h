@@ -4,7 +4,9 @@
 //
 // DisplaySize 0 shrinks a frame larger than the panel to fit it (keeping its
 // shape) and shows a smaller one at its own size; 1 to 7 draw the frame at
-// that many times its size, cut to the panel.
+// that many times its size, cut to the panel. Sizes are of the frame's
+// display shape: a frame of non-square pixels (anamorphic DVD and broadcast
+// video) is drawn as wide as it is meant to be seen.
 
 #include "media/FrameBits.h"
 
@@ -26,6 +28,10 @@ public:
     void ShowFrameBits(const FrameBits& frame);
     void ClearPicture();
 
+    // The shape of the video's pixels, width over height (VideoFile::PixelAspect).
+    void setPixelAspect(double aspect);
+    double pixelAspect() const { return m_pixelAspect; }
+
     int displaySize() const { return m_displaySize; }
     void setDisplaySize(int size);
 
@@ -39,6 +45,7 @@ protected:
 private:
     FrameBits m_frame;
     int m_displaySize = 1;
+    double m_pixelAspect = 1;
 };
 
 } // namespace strovane

@@ -58,6 +58,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::TrimmedMp4, "trimmed-mp4", 64, 48, 57, 25, false, false},
     {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
+    {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -119,6 +120,10 @@ void make(Fixture kind, const fs::path& out) {
         break;
     case Fixture::Mpeg2Ps:
         ok = runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -f vob " + o);
+        break;
+    case Fixture::AnamorphicPs:
+        ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -aspect 16:9 -f vob " +
+                       o);
         break;
     case Fixture::MjpegAvi:
         ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " + o);

@@ -26,6 +26,17 @@ Probed& probed() {
     return p;
 }
 
+// A transposed picture's pixels are turned too: their shape is inverted.
+double uprightPixelAspect(AVRational stored, const ff::Orientation& orientation) {
+    if (stored.num <= 0 || stored.den <= 0)
+        return 1;
+    const double aspect = av_q2d(stored);
+    // Beyond what any real video uses; a damaged header, not a shape.
+    if (aspect < 0.1 || aspect > 10)
+        return 1;
+    return orientation.transpose ? 1 / aspect : aspect;
+}
+
 } // namespace
 
 VideoFile::VideoFile() : m_impl(std::make_unique<Impl>()) {}
@@ -95,6 +106,11 @@ void VideoFile::Open(const std::string& path) {
         impl->converter = std::make_unique<ff::FrameConverter>(orientation);
         impl->width = orientation.uprightWidth(first.frame->width, first.frame->height);
         impl->height = orientation.uprightHeight(first.frame->width, first.frame->height);
+        impl->pixelAspect = uprightPixelAspect(
+            av_guess_sample_aspect_ratio(impl->input->context(),
+                                         impl->input->context()->streams[impl->input->videoStream()],
+                                         first.frame.get()),
+            orientation);
         impl->pending.push_back(std::move(first));
     }
     m_impl = std::move(impl);

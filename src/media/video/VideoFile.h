@@ -45,6 +45,11 @@ public:
     bool HasAudio() const;
     int FrameWidth() const; // upright size
     int FrameHeight() const;
+    // The shape of one pixel of the upright picture, width over height: 1 for
+    // square pixels, 16/11 for a PAL DVD shown at 4:3 stretched to 16:9, and
+    // so on. Pictures are written with their stored pixels; only a view that
+    // shows the frame in its display shape applies this. 1 when unknown.
+    double PixelAspect() const;
     // Exact: what one pass over the file finds, corrected by what decodes
     // once the frames have been read to the end from frame 1.
     int FrameCount();

@@ -47,6 +47,7 @@ struct VideoFile::Impl {
     int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
     int width = 0;              // upright size of frame 1
     int height = 0;
+    double pixelAspect = 1; // of the upright picture
 
     const AVStream* videoStream() const {
         return decoder ? input->context()->streams[input->videoStream()] : nullptr;

@@ -53,6 +53,10 @@ int VideoFile::FrameHeight() const {
     return m_impl->height;
 }
 
+double VideoFile::PixelAspect() const {
+    return m_impl->pixelAspect;
+}
+
 int VideoFile::FrameCount() {
     Impl& d = *m_impl;
     if (!d.decoder)

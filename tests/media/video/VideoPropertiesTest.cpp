@@ -1,7 +1,9 @@
 // The track properties agree with what the fixtures were made with.
 
 #include "media/video/VideoFile.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,32 @@ TEST(VideoProperties, ContainersWithoutStoredRatesOrCounts) {
     EXPECT_GT(video.VideoBitrate(), 0);
     EXPECT_FALSE(video.HasAudio());
     EXPECT_EQ(video.AudioFormatTag(), 0);
+}
+
+TEST(VideoProperties, PixelAspectOfTheUprightPicture) {
+    struct Case {
+        Fixture kind;
+        double aspect;
+    };
+    for (const Case& c : {Case{Fixture::H264Mp4, 1.0}, Case{Fixture::Rotated, 1.0},
+                          Case{Fixture::AnamorphicPs, 4.0 / 3.0}}) {
+        VideoFile video;
+        video.Open(fixtureVideo(c.kind).string());
+        EXPECT_NEAR(video.PixelAspect(), c.aspect, 1e-9) << fixtureInfo(c.kind).name;
+        EXPECT_EQ(video.FrameWidth(), fixtureInfo(c.kind).width) << "pictures keep their stored pixels";
+    }
+
+    // Pixels twice as wide as tall, turned a quarter round, stand twice as
+    // tall as wide.
+    TempDir dir;
+    const auto turned = dir / "turned-wide-pixels.mkv";
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -t 0.2 -vf setsar=2 -c:v libx264 "
+                          "-bsf:v h264_metadata=display_orientation=insert:rotate=270 -f matroska " +
+                          shellQuote(turned)));
+    VideoFile video;
+    video.Open(turned.string());
+    EXPECT_EQ(video.FrameWidth(), 48);
+    EXPECT_DOUBLE_EQ(video.PixelAspect(), 0.5);
 }
 
 TEST(VideoProperties, CloseForgetsTheFile) {

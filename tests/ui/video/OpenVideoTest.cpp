@@ -66,6 +66,15 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
     EXPECT_EQ(shownFrame(), 1);
 }
 
+TEST_F(OpenVideoTest, AnAnamorphicVideoIsPreviewedInItsDisplayShapeAndCountedInStoredPixels) {
+    open(Fixture::AnamorphicPs);
+    EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 64");
+    EXPECT_EQ(w.videoView->pictureRect().size(), QSize(85, 48)) << "64x48 stored, shown at 16:9";
+    // The next video has square pixels again.
+    open(Fixture::H264Mp4);
+    EXPECT_EQ(w.videoView->pictureRect().size(), QSize(64, 48));
+}
+
 TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
     open(Fixture::H264Mp4);
     w.preview().moveSlider(50);

@@ -47,6 +47,33 @@ TEST(VideoViewTest, PlacesTheFrameCentredAtTheChosenScale) {
     EXPECT_TRUE(view.pictureRect().isNull());
 }
 
+TEST(VideoViewTest, ShowsNonSquarePixelsInTheirDisplayShape) {
+    VideoView view;
+    view.resize(411, 126);
+    view.ShowFrameBits(grey(64, 48));
+    struct Case {
+        double aspect;
+        int displaySize;
+        QSize shown;
+    };
+    for (const Case& c : {
+             Case{4.0 / 3.0, 1, {85, 48}},    // PAL DVD at 16:9: wider
+             Case{4.0 / 3.0, 2, {171, 96}},   // the display shape, doubled
+             Case{0.5, 1, {64, 96}},          // tall pixels: taller, no row dropped
+             Case{1.0, 1, {64, 48}},          // square pixels as stored
+             Case{0.0, 1, {64, 48}},          // unknown: as stored
+         }) {
+        view.setPixelAspect(c.aspect);
+        view.setDisplaySize(c.displaySize);
+        EXPECT_EQ(view.pictureRect().size(), c.shown) << c.aspect << " at " << c.displaySize;
+    }
+
+    view.ShowFrameBits(grey(720, 576));
+    view.setPixelAspect(64.0 / 45.0); // PAL DVD, 16:9
+    view.setDisplaySize(0);
+    EXPECT_EQ(view.pictureRect().size(), QSize(224, 126)) << "shrunk to fit at 16:9";
+}
+
 // Left half red, right half blue, in a width whose rows carry padding.
 FrameBits split(int width, int height) {
     FrameBits frame = FrameBits::allocate(width, height);
