@@ -18,11 +18,16 @@ namespace strovane {
 void Exports::saveFrameAs() {
     if (!m_preview->videoOpen())
         return;
+    // The frame on screen at the click is the one saved, under the name
+    // proposed for it: playback goes on behind the dialog and would otherwise
+    // put a later frame, or none, into a file named after this one.
+    const FrameBits shown = m_preview->currentFrame();
+    const int shownNumber = m_preview->video()->CurrentFrame();
     FileDialog& dialog = *m_controls.fileDialog;
     try {
         dialog.FileName = QFile::decodeName(
             naming::proposedSaveName(QFile::encodeName(m_controls.videoPathEdit->text()).toStdString(),
-                                     m_preview->video()->CurrentFrame())
+                                     shownNumber)
                 .c_str());
         dialog.DialogTitle = QStringLiteral("Save Picture To File");
         dialog.CancelError = true;
@@ -38,8 +43,7 @@ void Exports::saveFrameAs() {
     if (format == nullptr)
         return;
     try {
-        (m_imageWriter.get()->*format->save)(m_preview->currentFrame(),
-                                             QFile::encodeName(fileName).toStdString());
+        (m_imageWriter.get()->*format->save)(shown, QFile::encodeName(fileName).toStdString());
     } catch (const std::exception& error) {
         // A picture the user asked for and did not get must not pass unnoticed.
         showFailure(QStringLiteral("The picture was not saved."), error);

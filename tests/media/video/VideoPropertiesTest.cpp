@@ -61,8 +61,8 @@ TEST(VideoProperties, PixelAspectOfTheUprightPicture) {
         Fixture kind;
         double aspect;
     };
-    for (const Case& c : {Case{Fixture::H264Mp4, 1.0}, Case{Fixture::Rotated, 1.0},
-                          Case{Fixture::AnamorphicPs, 4.0 / 3.0}}) {
+    for (const Case& c :
+         {Case{Fixture::H264Mp4, 1.0}, Case{Fixture::Rotated, 1.0}, Case{Fixture::AnamorphicPs, 4.0 / 3.0}}) {
         VideoFile video;
         video.Open(fixtureVideo(c.kind).string());
         EXPECT_NEAR(video.PixelAspect(), c.aspect, 1e-9) << fixtureInfo(c.kind).name;

@@ -44,6 +44,13 @@ MsgAnswer RecordingDesktop::messageBox(QWidget* owner, const MessageRequest& req
     return ScriptedDesktop::messageBox(owner, request);
 }
 
+std::optional<FileDialogAnswer> RecordingDesktop::fileDialog(QWidget* owner,
+                                                             const FileDialogRequest& request) {
+    if (whileFileDialogIsUp)
+        whileFileDialogIsUp();
+    return ScriptedDesktop::fileDialog(owner, request);
+}
+
 void ExportTest::SetUp() {
     resetSettingsStore();
     desktop.window = &w;

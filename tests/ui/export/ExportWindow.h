@@ -38,7 +38,10 @@ public:
     // Runs while a message is up, as the timers' ticks would in a real
     // message box's event loop.
     std::function<void()> whileMessageIsUp;
+    // Runs while a file dialog is up, as the timers' ticks would behind a real one.
+    std::function<void()> whileFileDialogIsUp;
     MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) override;
+    std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
 };
 
 class ExportTest : public ::testing::Test {

@@ -3,10 +3,12 @@
 
 #include "ExportWindow.h"
 
+#include "media/video/VideoFile.h"
 #include "support/SettingsStore.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -64,6 +66,37 @@ TEST_F(SaveFrameTest, TheChosenTypeDecidesTheFormatAndTheNameIsKept) {
     }
     EXPECT_EQ(frameNumberInFile(work / "shot.bmp"), 4) << "the frame on screen";
     EXPECT_EQ(filesIn(work.path()), (std::set<std::string>{"out", "shot", "shot.bmp", "shot.png", "videos"}));
+}
+
+TEST_F(SaveFrameTest, ThePictureIsTheFrameOnScreenAtTheClickWhateverPlaybackDoesBehindTheDialog) {
+    const fs::path video = open(Fixture::MjpegAvi, "clip.avi"); // 30 frames
+    const auto play = [this](int ticks) {
+        for (int tick = 0; tick < ticks; ++tick)
+            ASSERT_TRUE(QMetaObject::invokeMethod(w.playbackTimer, "timeout", Qt::DirectConnection));
+    };
+    QTest::mouseClick(w.playButton, Qt::LeftButton);
+    play(9);
+    ASSERT_EQ(w.preview().video()->CurrentFrame(), 10);
+
+    const struct {
+        const char* name;
+        int ticksBehindTheDialog;
+        int frame;
+    } cases[] = {
+        {"moved on.bmp", 5, 10},    // playback moves on to frame 15
+        {"played out.bmp", 40, 15}, // ... and past the end: "no Picture" behind the dialog
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.whileFileDialogIsUp = [&] { play(c.ticksBehindTheDialog); };
+        desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString((work / c.name).string()), 1});
+        QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
+        EXPECT_EQ(desktop.fileRequests.back().fileName,
+                  QString::fromStdString(
+                      (video.parent_path() / ("clip Frame" + std::to_string(c.frame))).string()));
+        EXPECT_EQ(frameNumberInFile(work / c.name), c.frame) << "the frame of its proposed name";
+        EXPECT_TRUE(desktop.messages.empty());
+    }
 }
 
 TEST_F(SaveFrameTest, NothingWithoutAVideoAndNothingSaidOnCancel) {

@@ -57,11 +57,11 @@ TEST(VideoViewTest, ShowsNonSquarePixelsInTheirDisplayShape) {
         QSize shown;
     };
     for (const Case& c : {
-             Case{4.0 / 3.0, 1, {85, 48}},    // PAL DVD at 16:9: wider
-             Case{4.0 / 3.0, 2, {171, 96}},   // the display shape, doubled
-             Case{0.5, 1, {64, 96}},          // tall pixels: taller, no row dropped
-             Case{1.0, 1, {64, 48}},          // square pixels as stored
-             Case{0.0, 1, {64, 48}},          // unknown: as stored
+             Case{4.0 / 3.0, 1, {85, 48}},  // PAL DVD at 16:9: wider
+             Case{4.0 / 3.0, 2, {171, 96}}, // the display shape, doubled
+             Case{0.5, 1, {64, 96}},        // tall pixels: taller, no row dropped
+             Case{1.0, 1, {64, 48}},        // square pixels as stored
+             Case{0.0, 1, {64, 48}},        // unknown: as stored
          }) {
         view.setPixelAspect(c.aspect);
         view.setDisplaySize(c.displaySize);
