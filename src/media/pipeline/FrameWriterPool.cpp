@@ -74,10 +74,27 @@ std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& f
     return frame.size() + pixels * format.workBytesPerPixel;
 }
 
+void FrameWriterPool::setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every) {
+    m_whileWaiting = std::move(hook);
+    m_waitSlice = std::max(every, std::chrono::milliseconds(1));
+}
+
+template <class Ready> void FrameWriterPool::waitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (!m_whileWaiting) {
+        m_jobDone.wait(lock, ready);
+        return;
+    }
+    while (!m_jobDone.wait_for(lock, m_waitSlice, ready)) {
+        lock.unlock();
+        m_whileWaiting();
+        lock.lock();
+    }
+}
+
 bool FrameWriterPool::submit(FrameBits frame, std::string path, const ImageFormat& format) {
     const std::size_t cost = costOf(frame, format);
     std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [&] {
+    waitUntil(lock, [&] {
         const bool room =
             m_inFlight == 0 || (m_inFlight < m_maxInFlight && m_bytesInFlight + cost <= m_maxBytesInFlight);
         return room || m_failedSequence;
@@ -96,7 +113,7 @@ bool FrameWriterPool::submit(FrameBits frame, std::string path, const ImageForma
 
 FrameWriterPool::Run FrameWriterPool::drain() {
     std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [this] { return m_inFlight == 0; });
+    waitUntil(lock, [this] { return m_inFlight == 0; });
     Run run{m_written, m_peakInFlight, m_peakBytesInFlight, std::move(m_failure)};
     m_failure.reset();
     m_failedSequence.reset();

@@ -32,6 +32,10 @@
 //   limit, a memory cap), the pool runs on those that started; when none
 //   starts, the constructor throws std::system_error saying so.
 //
+// A caller that must stay responsive while it waits (a window answering its
+// desktop) gives the pool something to run between short waits:
+//   pool.setWhileWaiting([] { processEvents(); }, std::chrono::milliseconds(50));
+//
 // One thread submits and drains; the counters may be read from any thread.
 // drain() ends a run: the pool then takes frames of a new run.
 
@@ -39,6 +43,7 @@
 #include "media/MediaError.h"
 #include "media/image/ImageFormats.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +76,10 @@ public:
     ~FrameWriterPool();
     FrameWriterPool(const FrameWriterPool&) = delete;
     FrameWriterPool& operator=(const FrameWriterPool&) = delete;
+
+    // Runs `hook` on the submitting thread every `every` for as long as
+    // submit() or drain() wait. The hook must not submit or drain itself.
+    void setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every);
 
     // Queues the frame to be written at path in format; waits while
     // maxInFlight() frames are held. Returns false, writing nothing, once a
@@ -109,6 +118,9 @@ private:
     enum class Outcome { Written, Failed, Abandoned };
 
     void startWorkers(int workers);
+    // Waits on m_jobDone until ready() holds, running the waiting hook between
+    // slices when one is set.
+    template <class Ready> void waitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
     void work();
     void finish(const Job& job, Outcome outcome, std::optional<MediaError> error);
 
@@ -128,6 +140,8 @@ private:
     std::optional<std::uint64_t> m_failedSequence; // earliest failed frame of this run
     std::optional<MediaError> m_failure;
     bool m_closing = false;
+    std::function<void()> m_whileWaiting;
+    std::chrono::milliseconds m_waitSlice{0};
     std::vector<std::jthread> m_threads;
 };
 

@@ -136,4 +136,29 @@ TEST(WriterPoolBudget, JpegTwoThousandCountsItsLargeWorkArea) {
     EXPECT_EQ(FrameWriterPool::costOf(FrameBits(), bmp()), 0u);
 }
 
+TEST(WriterPoolWaiting, TheWaitingHookRunsWhileSubmitAndDrainWaitAndTheirWaitEndsAsBefore) {
+    const FrameBits frame = patternFrame(8, 8);
+    for (const bool inDrain : {false, true}) {
+        SCOPED_TRACE(inDrain ? "drain" : "submit");
+        Gate gate({"a"});
+        FrameWriterPool pool(gate.writer(), 1, 1);
+        int calls = 0;
+        // The caller's own work between waits; here it lets the write through.
+        pool.setWhileWaiting(
+            [&] {
+                if (++calls == 3)
+                    gate.open();
+            },
+            std::chrono::milliseconds(1));
+        ASSERT_TRUE(pool.submit(frame, "a", bmp()));
+        if (!inDrain) {
+            ASSERT_TRUE(pool.submit(frame, "b", bmp())) << "waits for room: one frame in flight at most";
+        }
+        const FrameWriterPool::Run run = pool.drain();
+        EXPECT_GE(calls, 3);
+        EXPECT_EQ(run.written, inDrain ? 1 : 2);
+        EXPECT_FALSE(run.firstError);
+    }
+}
+
 } // namespace
