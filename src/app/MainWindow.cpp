@@ -2,6 +2,7 @@
 
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
+#include "platform/MessageBox.h"
 #include "platform/SkinForm.h"
 #include "platform/Twips.h"
 #include "video/Preview.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -66,6 +68,12 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 
     statusBar = place(new QStatusBar(m_client), 0, 7560, 6585, 285);
     statusBar->setSizeGripEnabled(false);
+    // Beside the status text, whose wording stays as it is; only a run shows it.
+    progressBar = new QProgressBar(statusBar);
+    progressBar->setFixedWidth(190);
+    progressBar->setTextVisible(true);
+    progressBar->hide();
+    statusBar->addPermanentWidget(progressBar);
     nameControls();
 
     createParts();
@@ -189,8 +197,7 @@ void MainWindow::createParts() {
         .positionSlider = positionSlider,
         .playbackTimer = playbackTimer,
         .playAndSaveTimer = playAndSaveTimer,
-        .videoView = videoView,
-        .statusBar = statusBar,
+        .progressBar = progressBar,
     };
     m_exports = std::make_unique<Exports>(*m_desktop, exportControls, *m_preview, *this);
 }
@@ -232,6 +239,7 @@ void MainWindow::nameControls() {
         {extractAllButton, "extractAllButton", QStringLiteral("Extract all frames")},
         {videoInfoButton, "videoInfoButton", QStringLiteral("video information")},
         {statusBar, "statusBar", QStringLiteral("Position")},
+        {progressBar, "progressBar", QStringLiteral("Extraction progress")},
     };
     for (const auto& entry : controls) {
         entry.control->setObjectName(QLatin1String(entry.objectName));
@@ -250,6 +258,22 @@ void MainWindow::showVideoInfo() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_exports->extracting()) {
+        // The run goes on while the question is open only if it is answered
+        // No; Yes ends it after the pictures in hand, and the window closes
+        // then, the normal way.
+        event->ignore();
+        if (m_askingToStop)
+            return;
+        m_askingToStop = true;
+        const MsgAnswer answer = MsgBox(
+            *m_desktop, this, QStringLiteral("Frames are still being extracted. Stop extracting and quit?"),
+            MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
+        m_askingToStop = false;
+        if (answer == MsgAnswer::Yes)
+            m_exports->stopExtraction([this] { close(); });
+        return;
+    }
     shutdown();
     event->accept();
 }

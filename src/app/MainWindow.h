@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QStatusBar;
@@ -101,6 +102,7 @@ public:
     QTimer* playbackTimer;
     QTimer* playAndSaveTimer;
     QStatusBar* statusBar;
+    QProgressBar* progressBar;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<Exports> m_exports;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_askingToStop = false; // the question on closing during a run is open
 };
 
 } // namespace strovane

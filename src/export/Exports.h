@@ -12,12 +12,14 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -51,9 +53,9 @@ struct ExportControls {
     QSlider* positionSlider;
     QTimer* playbackTimer;
     QTimer* playAndSaveTimer;
-    // Repainted now and then during an extraction, which holds the event loop.
-    QWidget* videoView;
-    QWidget* statusBar;
+    // Shown during an extraction beside the status text: frames written of
+    // the total and the time left.
+    QProgressBar* progressBar;
 };
 
 class Exports : public QObject {
@@ -72,6 +74,12 @@ public:
     void extractAllFrames();
     // The per-frame writer of an extraction.
     void writeFrameToFolder();
+    // Whether "Extract all frames" is running. The run keeps the window alive
+    // (it repaints, moves and answers the desktop) but takes no input.
+    bool extracting() const { return m_extracting; }
+    // Ends a running extraction after the pictures in hand, each written
+    // whole, then runs afterRun once the run has ended as it always ends.
+    void stopExtraction(std::function<void()> afterRun);
     // "play and save per frames" and its timer's tick.
     void startPlayAndSave();
     void playAndSaveTick();
@@ -116,6 +124,9 @@ private:
     // this pool, which encodes them on every core while the next frame is
     // decoded. Null otherwise: a write is then complete when it returns.
     FrameWriterPool* m_writerPool = nullptr;
+    bool m_extracting = false;
+    bool m_stopExtraction = false;
+    std::function<void()> m_afterExtraction;
 };
 
 } // namespace strovane

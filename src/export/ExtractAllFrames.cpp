@@ -1,42 +1,121 @@
 // "Extract all frames": every frame of the open video into the output
-// subfolder, one picture file each. A run is one synchronous loop that takes
-// no input: the stop button stays disabled until it ends. It repaints the
-// preview and the status bar itself now and then, so the user sees it move.
+// subfolder, one picture file each. A run is one loop on the user-interface
+// thread that takes no input: clicks and keys meant for the window are
+// dropped until it ends, and the stop button stays disabled. Between frames
+// the window repaints, moves and answers the desktop; a progress bar tells
+// the frames written of the total and the time left. Closing the window asks
+// whether to stop; a stopped run ends after the pictures in hand.
 
 #include "export/Exports.h"
+#include "export/rules/ProgressText.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
+#include "platform/BusyWindow.h"
 #include "video/Preview.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace strovane {
 
 namespace {
 
-// Often enough to look alive, rarely enough to cost nothing against the writes.
-constexpr qint64 RepaintEveryMs = 100;
+// The progress bar of one run: shown for the run, hidden after it.
+class RunProgress {
+public:
+    RunProgress(QProgressBar& bar, int total) : m_bar(bar), m_total(std::max(total, 0)) {
+        m_bar.setRange(0, std::max(m_total, 1));
+        show(0);
+        m_bar.show();
+        m_clock.start();
+    }
+    ~RunProgress() { m_bar.hide(); }
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    // Often enough to move smoothly, rarely enough to cost nothing.
+    void update(int written) {
+        if (written != m_shown && m_clock.elapsed() - m_shownAt >= 100)
+            show(written);
+    }
+
+private:
+    void show(int written) {
+        m_shown = written;
+        m_shownAt = m_clock.isValid() ? m_clock.elapsed() : 0;
+        m_bar.setValue(std::min(written, m_total));
+        m_bar.setFormat(QString::fromStdString(naming::progressText(written, m_total, m_shownAt)));
+    }
+
+    QProgressBar& m_bar;
+    const int m_total;
+    QElapsedTimer m_clock;
+    int m_shown = -1;
+    qint64 m_shownAt = 0;
+};
+
+// Ticks would step the preview under the run: the timers wait for its end.
+class TimersPaused {
+public:
+    explicit TimersPaused(std::initializer_list<QTimer*> timers) {
+        for (QTimer* timer : timers)
+            if (timer->isActive()) {
+                timer->stop();
+                m_paused.push_back(timer);
+            }
+    }
+    ~TimersPaused() {
+        for (QTimer* timer : m_paused)
+            timer->start();
+    }
+    TimersPaused(const TimersPaused&) = delete;
+    TimersPaused& operator=(const TimersPaused&) = delete;
+
+private:
+    std::vector<QTimer*> m_paused;
+};
 
 } // namespace
+
+void Exports::stopExtraction(std::function<void()> afterRun) {
+    if (!m_extracting)
+        return;
+    m_stopExtraction = true;
+    m_afterExtraction = std::move(afterRun);
+}
 
 // Writes the frame on screen and steps to the next, once per frame of the
 // video, starting from the frame shown. The writes encode on every core while
 // the next frame is decoded; a failure ends the run as soon as it is known.
 void Exports::runExtraction() {
     const int last = m_preview->videoOpen() ? m_preview->video()->FrameCount() - 1 : -1;
+    const TimersPaused paused({m_controls.playbackTimer, m_controls.playAndSaveTimer});
+    BusyWindow busy(*m_controls.window);
+    RunProgress progress(*m_controls.progressBar, last + 1);
     FrameWriterPool pool;
+    // The pool waits for room, and at the end for its last writes, as long
+    // as encoding takes; the window answers meanwhile.
+    pool.setWhileWaiting(
+        [&] {
+            busy.pump();
+            progress.update(pool.written());
+        },
+        std::chrono::milliseconds(BusyWindow::PumpEveryMs));
     m_writerPool = &pool;
+    m_extracting = true;
+    m_stopExtraction = false;
     std::exception_ptr stopped;
     int index = 0;
     try {
-        QElapsedTimer sinceRepaint;
-        sinceRepaint.start();
-        for (; index <= last && !pool.failed(); ++index) {
+        for (; index <= last && !pool.failed() && !m_stopExtraction; ++index) {
             // Frames that fail to decode make the video end before its
             // count: what decoded is written, and nothing in the name of the
             // last frame again.
@@ -44,11 +123,8 @@ void Exports::runExtraction() {
                 break;
             writeFrameToFolder();
             m_preview->stepFrame();
-            if (sinceRepaint.elapsed() >= RepaintEveryMs) {
-                m_controls.videoView->repaint();
-                m_controls.statusBar->repaint();
-                sinceRepaint.restart();
-            }
+            progress.update(pool.written());
+            busy.pump();
         }
     } catch (...) {
         stopped = std::current_exception();
@@ -61,6 +137,7 @@ void Exports::runExtraction() {
     // A failed write belongs to an earlier frame than whatever stopped the
     // loop, so it is the one a frame-by-frame run would have met first.
     const FrameWriterPool::Run run = pool.drain();
+    m_extracting = false;
     if (run.firstError)
         throw *run.firstError;
     if (stopped)
@@ -68,6 +145,9 @@ void Exports::runExtraction() {
 }
 
 void Exports::extractAllFrames() {
+    // Input to the window is dropped during a run; this is the last guard.
+    if (m_extracting)
+        return;
     m_playAndSaveFrame = 1;
     setEnabled({m_controls.stopButton, m_controls.browseVideoButton, m_controls.saveFrameButton,
                 m_controls.videoInfoButton, m_controls.formatCombo},
@@ -127,6 +207,10 @@ void Exports::extractAllFrames() {
     setEnabled({m_controls.stopButton, m_controls.saveFrameButton, m_controls.videoInfoButton,
                 m_controls.browseVideoButton, m_controls.formatCombo},
                true);
+
+    // Asked for while the run went on (the window was closed): now.
+    if (m_afterExtraction)
+        QTimer::singleShot(0, this, std::exchange(m_afterExtraction, nullptr));
 }
 
 } // namespace strovane

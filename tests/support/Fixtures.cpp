@@ -59,6 +59,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
     {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
+    {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -122,8 +123,11 @@ void make(Fixture kind, const fs::path& out) {
         ok = runFfmpeg(numberedSource(64, 48, 40) + "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -f vob " + o);
         break;
     case Fixture::AnamorphicPs:
-        ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -aspect 16:9 -f vob " +
-                       o);
+        ok = runFfmpeg(numberedSource(64, 48, 30) +
+                       "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -aspect 16:9 -f vob " + o);
+        break;
+    case Fixture::LongMjpegAvi:
+        ok = runFfmpeg(numberedSource(640, 360, 200) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " + o);
         break;
     case Fixture::MjpegAvi:
         ok = runFfmpeg(numberedSource(64, 48, 30) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " + o);

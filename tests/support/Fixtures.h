@@ -63,7 +63,11 @@ enum class Fixture {
     TrimmedMp4,      // H.264 MP4 cut by stream copy from 1.3 s: an edit list trims samples kept in the file
     TruncatedMp4,    // 320x240 H.264 MP4 of 180 frames cut off half-way (sample table complete)
     UndecodableLastAvi, // Motion JPEG in AVI whose last (30th) picture's bytes are zeroed: 29 decode
-    AnamorphicPs,       // MPEG-2 in a program stream, stored 64x48, shown at 16:9 (pixels 4:3 wide), as on DVD
+    AnamorphicPs, // MPEG-2 in a program stream, stored 64x48, shown at 16:9 (pixels 4:3 wide), as on DVD
+    // Long enough that writing every frame takes a while: 200 numbered
+    // frames of 640x360 Motion JPEG in AVI (not in the numbered set, to keep
+    // the generic tests quick).
+    LongMjpegAvi,
 };
 
 struct FixtureInfo {

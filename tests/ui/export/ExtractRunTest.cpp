@@ -1,0 +1,144 @@
+// A run of "Extract all frames" as the user lives it: the window answers and
+// shows its progress while the run goes on, input to it is dropped rather
+// than replayed afterwards, and closing the window asks whether to stop.
+// What happens during the run is looked at by a timer, which the run's own
+// event handling fires.
+
+#include "ExportWindow.h"
+
+#include "support/SettingsStore.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace strovane::test {
+namespace {
+
+constexpr int Frames = 200; // of the long fixture
+constexpr int Png = 2;      // output list position
+
+class ExtractRunTest : public ExportTest {
+protected:
+    // Runs `during` the first time the window handles events while a run
+    // goes on, and records the progress bar each time.
+    struct Sample {
+        bool visible;
+        int value;
+        int maximum;
+        QString text;
+    };
+    void watchTheRun(std::function<void()> during) {
+        m_during = std::move(during);
+        m_probe.setInterval(0);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] {
+            if (!w.exports().extracting())
+                return;
+            samples.push_back({w.progressBar->isVisible(), w.progressBar->value(), w.progressBar->maximum(),
+                               w.progressBar->format()});
+            if (m_during)
+                std::exchange(m_during, nullptr)();
+        });
+        m_probe.start();
+    }
+
+    fs::path subfolder() const { return out / "clip"; }
+
+    // Every picture of the subfolder holds the frame of its name.
+    void expectEachPictureHoldsItsFrame(int count) {
+        EXPECT_EQ(filesIn(subfolder()), frameNames(count, ".png"));
+        for (int frame = 1; frame <= count; ++frame)
+            ASSERT_EQ(frameNumberInFile(subfolder() / ("Frame" + std::to_string(frame) + ".png")), frame);
+    }
+
+    std::vector<Sample> samples;
+
+private:
+    QTimer m_probe;
+    std::function<void()> m_during;
+};
+
+TEST_F(ExtractRunTest, TheWindowShowsProgressAndDropsInputWhileTheRunGoesOn) {
+    open(Fixture::LongMjpegAvi, "clip.avi");
+    selectFormat(Png);
+    EXPECT_FALSE(w.progressBar->isVisible()) << "only a run shows it";
+    watchTheRun([this] {
+        // The slider is never disabled: a key on it would seek under the run.
+        QTest::keyClick(w.positionSlider, Qt::Key_End);
+        QTest::mouseClick(w.positionSlider, Qt::LeftButton, {}, w.positionSlider->rect().center());
+        // The run's own button stays enabled; a second run must not follow.
+        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+        QTest::mouseClick(w.videoInfoButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+
+    ASSERT_GE(samples.size(), 2u) << "the window handled events during the run";
+    const QRegularExpression text(QStringLiteral("^\\d+ of 200(, \\d+:\\d\\d left)?$"));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(samples[i].text.toStdString());
+        EXPECT_TRUE(samples[i].visible);
+        EXPECT_EQ(samples[i].maximum, Frames);
+        EXPECT_TRUE(text.match(samples[i].text).hasMatch());
+        if (i > 0) {
+            EXPECT_GE(samples[i].value, samples[i - 1].value);
+        }
+    }
+    EXPECT_GT(samples.back().value, samples.front().value) << "it advanced";
+
+    EXPECT_FALSE(w.progressBar->isVisible()) << "hidden after the run";
+    EXPECT_TRUE(desktop.messages.empty()) << "no second run, no question, no dialog";
+    EXPECT_TRUE(desktop.modalTitles.empty());
+    EXPECT_EQ(w.positionSlider->value(), 0);
+    expectEachPictureHoldsItsFrame(Frames);
+    // Nothing was kept to be replayed now.
+    QTest::qWait(50);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(w.positionSlider->value(), 0);
+}
+
+TEST_F(ExtractRunTest, ClosingDuringARunAsksAndStopsOnlyOnYes) {
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        const bool stop = answer == MsgAnswer::Yes;
+        SCOPED_TRACE(stop ? "Yes" : "No");
+        if (!stop)
+            open(Fixture::LongMjpegAvi, "clip.avi");
+        fs::remove_all(subfolder());
+        selectFormat(Png);
+        desktop.messages.clear();
+        desktop.messageAnswers.push_back(answer);
+        watchTheRun([this] { w.close(); });
+        const QByteArray settingsBefore = settingsStoreSnapshot();
+        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].prompt,
+                  QStringLiteral("Frames are still being extracted. Stop extracting and quit?"));
+        EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(desktop.messages[0].defaultButton, MsgDefault::Button2);
+        QTest::qWait(50); // the window closes once the run has ended
+        if (!stop) {
+            EXPECT_TRUE(w.isVisible());
+            expectEachPictureHoldsItsFrame(Frames);
+            continue;
+        }
+        EXPECT_FALSE(w.isVisible()) << "closed after the run";
+        // The pictures in hand were finished: a whole run's first frames,
+        // each complete, and no temporary left beside them.
+        const int written = static_cast<int>(filesIn(subfolder()).size());
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, Frames);
+        expectEachPictureHoldsItsFrame(written);
+        EXPECT_NE(settingsStoreSnapshot(), settingsBefore) << "the shutdown saved the settings";
+        EXPECT_TRUE(settingsStoreSnapshot().contains("\"PNG\""));
+    }
+}
+
+} // namespace
+} // namespace strovane::test
