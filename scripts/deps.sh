@@ -15,7 +15,7 @@ STROVANE_PACKAGES=(
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools emf2svg
   # wmf2svg draws nothing without the fonts libwmf maps its font names to
   libwmf-bin fonts-urw-base35
-  xvfb xauth util-linux xdotool x11-utils
+  xvfb xauth util-linux xdotool x11-utils openbox libxcb1-dev
   # benchmarks (bench/, run by hand)
   hyperfine time
   # fuzzing (scripts/fuzz.sh, run by hand): clang with libFuzzer's runtime

@@ -3,8 +3,11 @@
 #include "app/MainWindow.h"
 
 #include "platform/QtDesktop.h"
+#include "video/Preview.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <exception>
 
 int main(int argc, char* argv[]) {
@@ -22,6 +25,13 @@ int main(int argc, char* argv[]) {
         if (!window.start())
             return 0;
         window.show();
+        // "strovane VIDEO", as a file manager's "Open With" starts it: the
+        // video opens as if chosen with Browse, once the window is up.
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1) {
+            const QString video = QFileInfo(arguments.at(1)).absoluteFilePath();
+            QTimer::singleShot(0, &window, [&window, video] { window.preview().openVideo(video); });
+        }
         return QApplication::exec();
     } catch (const std::exception& error) {
         strovane::MsgBox(desktop, nullptr, QString::fromUtf8(error.what()), strovane::MsgButtons::OK,

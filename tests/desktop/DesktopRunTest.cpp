@@ -1,0 +1,180 @@
+// The desktop program on a virtual display under a real window manager
+// (openbox), driven as a user drives it: during "Extract all frames" of a
+// 1080p video the window answers the window manager's ping within a second
+// every time, its progress bar moves, clicks on it leave no trace after the
+// run, and closing it mid-run (answer: stop) ends the program with status 0,
+// the settings saved and only complete pictures on disk.
+
+#include "X11Session.h"
+
+#include "settings/StoredSettings.h"
+#include "support/Files.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace strovane::test {
+namespace {
+
+constexpr int Frames = 90;
+
+// Where the window's parts are, in pixels from its top-left corner: the
+// skin's caption and left edge, then each control's place in its group.
+constexpr int ClientLeft = 10, ClientTop = 30;
+constexpr int PreviewLeft = ClientLeft + 7, PreviewTop = ClientTop + 110;
+struct Point {
+    int x, y;
+};
+constexpr Point ExtractAllButton{PreviewLeft + 229 + 48, PreviewTop + 333 + 14};
+constexpr Point SliderNearItsEnd{PreviewLeft + 7 + 380, PreviewTop + 180 + 11};
+constexpr Point PlayButton{PreviewLeft + 32 + 48, PreviewTop + 285 + 14};
+// The status bar, where the progress bar shows beside the status text.
+constexpr int StatusLeft = ClientLeft, StatusTop = ClientTop + 504, StatusWidth = 439, StatusHeight = 19;
+
+// A picture that was written whole: PNG signature first, IEND chunk last.
+bool completePng(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    static const std::string end("IEND\xae\x42\x60\x82", 8);
+    return bytes.size() > 20 && bytes.compare(0, 8, signature) == 0 &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+}
+
+std::set<std::string> framesUpTo(int count) {
+    std::set<std::string> names;
+    for (int k = 1; k <= count; ++k)
+        names.insert("Frame" + std::to_string(k) + ".png");
+    return names;
+}
+
+class DesktopRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.failure().empty())
+            GTEST_SKIP() << "no virtual display: " << x.failure();
+        video = dir / "clip.mp4";
+        ASSERT_TRUE(
+            runFfmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " + std::to_string(Frames) +
+                      " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4 " + shellQuote(video)));
+        fs::create_directories(out);
+        fs::create_directories(dir / "runtime");
+        fs::permissions(dir / "runtime", fs::perms::owner_all);
+        env = {{"STROVANE_REGISTRY_DIR", (dir / "registry").string()},
+               {"XDG_CONFIG_HOME", (dir / "config").string()},
+               {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+               {"QT_QPA_PLATFORM", "xcb"}};
+        // PNG as a user would have left it, in the case the program does not
+        // write itself: the shutdown stores its own "PNG".
+        ::setenv("STROVANE_REGISTRY_DIR", env["STROVANE_REGISTRY_DIR"].c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", env["XDG_CONFIG_HOME"].c_str(), 1);
+        SaveStoredSettings({"png", "1 minute", out.string()});
+        ASSERT_EQ(LoadStoredSettings().OutFormat, "png");
+    }
+
+    void click(xcb_window_t window, Point at) {
+        const auto [left, top] = x.origin(window);
+        ASSERT_TRUE(x.run({"xdotool", "mousemove", "--sync", std::to_string(left + at.x),
+                           std::to_string(top + at.y), "click", "1"}));
+    }
+    std::vector<std::uint8_t> statusBar(xcb_window_t window) {
+        const auto [left, top] = x.origin(window);
+        return x.pixels(left + StatusLeft, top + StatusTop, StatusWidth, StatusHeight);
+    }
+    int picturesWritten() const {
+        std::error_code error;
+        return fs::exists(out / "clip", error) ? static_cast<int>(filesIn(out / "clip").size()) : 0;
+    }
+
+    X11Session x;
+    TempDir dir;
+    fs::path video;
+    fs::path out = dir / "out";
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(DesktopRunTest, AnExtractionAnswersTheDesktopShowsProgressDropsClicksAndStopsOnClose) {
+    Child program = x.spawn({STROVANE_RUNTIME_DIR "/strovane", video.string()}, env);
+    const auto window = x.waitForWindowOf(program.pid(), "Strovane", 30s);
+    ASSERT_TRUE(window) << "no window of the program appeared";
+    ASSERT_TRUE(x.ping(*window, 20s)) << "the program never answered";
+    std::this_thread::sleep_for(1s); // the video opens once the window is up
+    ASSERT_TRUE(x.ping(*window, 10s));
+    const auto atRest = statusBar(*window);
+    const auto windowsAtRest = x.clients();
+
+    // A whole run, pinged four times a second, clicked at twice.
+    click(*window, ExtractAllButton);
+    std::vector<std::chrono::milliseconds> answers;
+    std::set<std::vector<std::uint8_t>> progressSeen;
+    int pings = 0;
+    bool clickedDuringTheRun = false;
+    const auto end = std::chrono::steady_clock::now() + 300s;
+    while (picturesWritten() < Frames && std::chrono::steady_clock::now() < end) {
+        ++pings;
+        const auto answer = x.ping(*window, 1s);
+        EXPECT_TRUE(answer) << "ping " << pings << " not answered within a second, " << picturesWritten()
+                            << " pictures in";
+        if (answer)
+            answers.push_back(*answer);
+        progressSeen.insert(statusBar(*window));
+        if (!clickedDuringTheRun && picturesWritten() > 0) {
+            // The slider is never disabled; the run's own button neither.
+            click(*window, SliderNearItsEnd);
+            click(*window, ExtractAllButton);
+            click(*window, PlayButton);
+            clickedDuringTheRun = true;
+        }
+        std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_EQ(picturesWritten(), Frames);
+    EXPECT_TRUE(clickedDuringTheRun);
+    ASSERT_GE(answers.size(), 3u) << "the run was too short to tell";
+    const auto slowest = *std::max_element(answers.begin(), answers.end());
+    std::cout << pings << " pings during the run, slowest answer " << slowest.count() << " ms\n";
+    EXPECT_GE(progressSeen.size(), 3u) << "the status bar should show the progress moving";
+
+    // After the run: every frame once, no second run, no question, no playback.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(x.ping(*window, 1s));
+    EXPECT_EQ(x.clients(), windowsAtRest) << "a window opened after the run: a click was replayed";
+    EXPECT_EQ(filesIn(out / "clip"), framesUpTo(Frames));
+    // Frame 1 again, the progress bar gone, and it stays so: nothing plays.
+    EXPECT_EQ(statusBar(*window), atRest);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(statusBar(*window), atRest);
+
+    // Closing mid-run: the question, Yes, the pictures in hand finished.
+    fs::remove_all(out / "clip");
+    click(*window, ExtractAllButton);
+    while (picturesWritten() < 5 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    x.requestClose(*window);
+    const auto question = x.waitForNewWindow(windowsAtRest, 10s);
+    ASSERT_TRUE(question) << "closing during the run asked nothing";
+    ASSERT_TRUE(x.run({"xdotool", "windowactivate", "--sync", std::to_string(*question), "key", "y"}));
+    const auto status = program.waitForExit(120s);
+    ASSERT_TRUE(status) << "the program did not end after Yes";
+    EXPECT_EQ(*status, 0);
+
+    const int written = picturesWritten();
+    EXPECT_GE(written, 5);
+    EXPECT_LT(written, Frames) << "the run stopped";
+    EXPECT_EQ(filesIn(out / "clip"), framesUpTo(written)) << "the first frames, none missing, nothing else";
+    for (int k = 1; k <= written; ++k)
+        EXPECT_TRUE(completePng(out / "clip" / ("Frame" + std::to_string(k) + ".png"))) << k;
+    EXPECT_EQ(LoadStoredSettings().OutFormat, "PNG") << "the shutdown saved the settings";
+}
+
+} // namespace
+} // namespace strovane::test
