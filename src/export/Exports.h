@@ -5,6 +5,7 @@
 // runs.
 
 #include "export/rules/FrameNaming.h"
+#include "media/FrameBits.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "video/ControlStates.h"
@@ -31,6 +32,7 @@ class Desktop;
 class FileDialog;
 class FrameWriterPool;
 class ImageFile;
+struct ImageFormat;
 class Preview;
 
 // The window's controls and services the exports work with.
@@ -104,6 +106,9 @@ private:
     // it instead, and the result is false when the pool refuses it because an
     // earlier write of its run failed.
     bool writeShownFrame(naming::RootFolder root, FrameWriterPool* pool = nullptr);
+    // Writes one picture with the picture writer on a thread of its own while
+    // the window stays alive; throws what the writer throws.
+    void writeKeepingWindowAlive(const FrameBits& frame, const std::string& path, const ImageFormat& format);
     // Shows what stopped and why as an OK message with the error icon; the
     // error names the file.
     void showFailure(const QString& what, const std::exception& error);

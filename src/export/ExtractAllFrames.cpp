@@ -7,6 +7,7 @@
 // whether to stop; a stopped run ends after the pictures in hand.
 
 #include "export/Exports.h"
+#include "export/TimersPaused.h"
 #include "export/rules/ProgressText.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
@@ -60,27 +61,6 @@ private:
     QElapsedTimer m_clock;
     int m_shown = -1;
     qint64 m_shownAt = 0;
-};
-
-// Ticks would step the preview under the run: the timers wait for its end.
-class TimersPaused {
-public:
-    explicit TimersPaused(std::initializer_list<QTimer*> timers) {
-        for (QTimer* timer : timers)
-            if (timer->isActive()) {
-                timer->stop();
-                m_paused.push_back(timer);
-            }
-    }
-    ~TimersPaused() {
-        for (QTimer* timer : m_paused)
-            timer->start();
-    }
-    TimersPaused(const TimersPaused&) = delete;
-    TimersPaused& operator=(const TimersPaused&) = delete;
-
-private:
-    std::vector<QTimer*> m_paused;
 };
 
 } // namespace

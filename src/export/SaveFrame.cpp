@@ -43,7 +43,7 @@ void Exports::saveFrameAs() {
     if (format == nullptr)
         return;
     try {
-        (m_imageWriter.get()->*format->save)(shown, QFile::encodeName(fileName).toStdString());
+        writeKeepingWindowAlive(shown, QFile::encodeName(fileName).toStdString(), *format);
     } catch (const std::exception& error) {
         // A picture the user asked for and did not get must not pass unnoticed.
         showFailure(QStringLiteral("The picture was not saved."), error);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The desktop program's "Extract all frames" against strovane-cli extract on
+# the same 1080p video (10 s at 30 fps, as bench/extract.sh makes it), per
+# format, rounds taken in turn, medians. The program runs on a virtual
+# display under openbox and is clicked with xdotool. Run by hand, niced:
+#
+#   nice -n 10 bench/program-extract.sh [FORMAT...]   (default: BMP PNG JPEG)
+#
+# Environment: ROUNDS (default 3), VIDEO (use this file), STROVANE_BUILD_DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${STROVANE_BUILD_DIR:-build}
+cmake --build "$BUILD_DIR" --target program_extract_bench >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [[ -n ${VIDEO:-} ]]; then
+  video=$(realpath "$VIDEO")
+else
+  video=$work/clip.mp4
+  echo "making a 1080p test video..." >&2
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
+    -t 10 -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video"
+fi
+frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
+formats=("$@")
+[[ ${#formats[@]} -gt 0 ]] || formats=(BMP PNG JPEG)
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for format in "${formats[@]}"; do
+  "$BUILD_DIR/bin/program_extract_bench" "$video" "$format" "$frames" "${ROUNDS:-3}" | tail -1
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
