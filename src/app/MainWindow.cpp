@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
 #include "platform/SkinForm.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 
     createParts();
     connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
+    InstallHelpKey(*this, desktop);
     connect(videoInfoButton, &QPushButton::clicked, this,
             [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
 }

@@ -1,11 +1,14 @@
 #include "platform/QtDesktop.h"
 
+#include "platform/MimeApps.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -140,8 +143,20 @@ int QtDesktop::runModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-void QtDesktop::openDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDesktop::hasViewerFor(const QString& path) const {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    if (!ApplicationsFor(QStringList(type.name()) + type.aliases(), SessionMimeAppsFolders()).isEmpty())
+        return true;
+    // A web page also opens where nothing claims the type but Debian's
+    // x-www-browser names the browser, which the desktop's opener falls back to.
+    return type.inherits(QStringLiteral("text/html")) &&
+           !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty();
+}
+
+bool QtDesktop::openDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace strovane

@@ -17,7 +17,8 @@ public:
     std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     QString pickDirectory(QWidget* owner, const FolderRequest& request) override;
     int runModal(QDialog& dialog) override;
-    void openDocument(const QString& path) override;
+    bool hasViewerFor(const QString& path) const override;
+    bool openDocument(const QString& path) override;
 
 private:
     std::unique_ptr<InstanceLock> m_lock;
