@@ -24,11 +24,13 @@ void ShowHelp(Desktop& desktop, QWidget* owner) {
     const QString html = desktop.programFolder() + QStringLiteral("/help/index.html");
     if (tryOpen(desktop, chm) || tryOpen(desktop, html))
         return;
-    const QString reason = QFileInfo(html).isFile()
-                               ? QStringLiteral("Can't open the help %1: this desktop has no web browser set "
-                                                "up to show it, nor a viewer for %2.")
-                               : QStringLiteral("Can't open the help %1: the file is missing, and this "
-                                                "desktop has no viewer set up for %2.");
+    // The paths on lines of their own: wrapped, a path breaks at its slashes.
+    const QString reason =
+        QFileInfo(html).isFile()
+            ? QStringLiteral("Can't open the help. This desktop has no web browser set up to show\n%1\nnor a "
+                             "viewer for\n%2")
+            : QStringLiteral("Can't open the help. The file\n%1\nis missing, and this desktop has no viewer "
+                             "set up for\n%2");
     MsgBox(desktop, owner, reason.arg(html, chm), MsgButtons::OK, MsgIcon::Exclamation);
 }
 

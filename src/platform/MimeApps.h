@@ -23,9 +23,9 @@ struct MimeAppsFolders {
 MimeAppsFolders SessionMimeAppsFolders();
 
 // The desktop file IDs ("org.gnome.Evince.desktop") of the installed
-// applications that open any of the MIME type names given (a type and its
-// aliases), defaults first. An entry counts when its desktop file exists, is
-// not hidden, and its TryExec program (if it names one) is installed.
+// applications that open any of the MIME type names given, defaults first.
+// An entry counts when its desktop file exists, is not hidden, and its
+// TryExec program (if it names one) is installed.
 QStringList ApplicationsFor(const QStringList& mimeNames, const MimeAppsFolders& folders);
 
 } // namespace strovane

@@ -210,7 +210,10 @@ bool QtDesktop::hasViewerFor(const QString& path) const {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (!type.isValid() || type.isDefault())
         return false;
-    if (!ApplicationsFor(QStringList(type.name()) + type.aliases(), SessionMimeAppsFolders()).isEmpty())
+    // By the type's own name only, not its aliases: xdg-open looks an
+    // application up the same way, and one listed under an alias
+    // (application/x-chm) is not found by it.
+    if (!ApplicationsFor({type.name()}, SessionMimeAppsFolders()).isEmpty())
         return true;
     // A web page also opens where nothing claims the type but Debian's
     // x-www-browser names the browser, which the desktop's opener falls back to.
