@@ -11,6 +11,8 @@ STROVANE_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
+  # the desktop's opener (xdg-open), which shows the help in its viewer or the browser
+  xdg-utils
   # tests: fixture videos, independent image readers, a display, namespaces
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools emf2svg
   # wmf2svg draws nothing without the fonts libwmf maps its font names to

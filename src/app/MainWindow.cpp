@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
 #include "platform/MessageBox.h"
@@ -66,7 +67,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     playAndSaveTimer = new QTimer(this);
     playAndSaveTimer->setInterval(200);
 
-    statusBar = place(new QStatusBar(m_client), 0, 7560, 6585, 285);
+    statusBar = place(new QStatusBar(m_client), 0, 7590, 6585, 255);
     statusBar->setSizeGripEnabled(false);
     // Beside the status text, whose wording stays as it is; only a run shows it.
     progressBar = new QProgressBar(statusBar);
@@ -78,6 +79,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 
     createParts();
     connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
+    InstallHelpKey(*this, desktop);
     connect(videoInfoButton, &QPushButton::clicked, this,
             [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
 }
@@ -98,7 +100,8 @@ void MainWindow::buildInputControls(QWidget* client) {
 }
 
 void MainWindow::buildPreviewControls(QWidget* client) {
-    previewGroup = place(new QGroupBox(client), 105, 1650, 6315, 5985);
+    // Drawn 5985 high, its lower edge lay under the status bar.
+    previewGroup = place(new QGroupBox(client), 105, 1650, 6315, 5940);
     QWidget* view = previewGroup;
     previewSizeLabel = label(view, QStringLiteral("Preview Type:"), 180, 255, 1335, 255);
     previewSizeCombo = list(view,
@@ -124,25 +127,30 @@ void MainWindow::buildPreviewControls(QWidget* client) {
     // Only the box shows; the caption lies beyond the control's width.
     saveEveryCheck = place(new QCheckBox(QStringLiteral("Check1"), view), 210, 3285, 255, 300);
     saveEveryLabel = label(view, QStringLiteral("save an image after each :"), 480, 3315, 1935, 375);
+    // The list and the field below it start 5 px right of where they were
+    // drawn, so the label's colon does not run under the list.
     intervalCombo =
         list(view,
              {QStringLiteral("10 frames"), QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')),
               QStringLiteral("30 frames")},
-             2400, 3315, 2295, 315);
+             2475, 3315, 2220, 315);
     intervalCombo->setCurrentIndex(-1);
     outputFolderLabel = label(view, QStringLiteral("output folder :"), 1080, 3675, 1215, 375);
-    outputFolderEdit = place(new QLineEdit(view), 2400, 3675, 2295, 375);
+    outputFolderEdit = place(new QLineEdit(view), 2475, 3675, 2220, 375);
     outputFolderEdit->setReadOnly(true);
     browseFolderButton = button(view, QStringLiteral("Browse"), 4800, 3660, 1335, 410);
 
     // Created before the three buttons it surrounds, so it stays behind them.
+    // The buttons are laid out a little apart from their drawing: "play" gives
+    // up width to the two long captions, and the rows below sit 3 px higher,
+    // so every caption has room and the frame's lower edge shows.
     playbackGroup = place(new QGroupBox(view), 240, 4005, 5895, 855);
-    playButton = button(view, QStringLiteral("play"), 480, 4275, 1455, 435);
-    playAndSaveButton = button(view, QStringLiteral("play and save per frames"), 2040, 4275, 2055, 435);
-    stopButton = button(view, QStringLiteral("stop playing or saving "), 4200, 4275, 1815, 435);
-    saveFrameButton = button(view, QStringLiteral("Save Frame To File "), 1185, 4965, 2025, 435);
-    extractAllButton = button(view, QStringLiteral("Extract all frames"), 3435, 4995, 1455, 435);
-    videoInfoButton = button(view, QStringLiteral(" video information"), 2355, 5475, 1695, 435);
+    playButton = button(view, QStringLiteral("play"), 480, 4275, 1215, 435);
+    playAndSaveButton = button(view, QStringLiteral("play and save per frames"), 1800, 4275, 2175, 435);
+    stopButton = button(view, QStringLiteral("stop playing or saving "), 4080, 4275, 1935, 435);
+    saveFrameButton = button(view, QStringLiteral("Save Frame To File "), 1185, 4920, 2025, 435);
+    extractAllButton = button(view, QStringLiteral("Extract all frames"), 3435, 4950, 1575, 435);
+    videoInfoButton = button(view, QStringLiteral(" video information"), 2355, 5430, 1695, 435);
 }
 
 void MainWindow::createParts() {

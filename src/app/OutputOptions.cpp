@@ -57,7 +57,8 @@ void OutputOptions::outputFolderChanged() {
 }
 
 void OutputOptions::chooseOutputFolder() {
-    const QString folder = browse::PickFolder(*m_desktop, m_controls.window);
+    const QString folder =
+        browse::PickFolder(*m_desktop, m_controls.window, m_controls.outputFolderEdit->text());
     if (!folder.isEmpty())
         setTextAndRun(*m_controls.outputFolderEdit, folder, [this] { outputFolderChanged(); });
 }

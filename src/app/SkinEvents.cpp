@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "about/AboutBox.h"
+#include "app/Help.h"
 
 namespace strovane {
 
@@ -11,8 +12,7 @@ void MainWindow::captionElementClicked(const QString& name) {
     if (name == QLatin1String("about")) {
         AboutBox::showModal(*m_desktop, this, [this](QWidget* form) { applySkin(form); });
     } else if (name == QLatin1String("help")) {
-        // A missing help file is the viewer's to report; nothing here.
-        m_desktop->openDocument(m_desktop->programFolder() + QStringLiteral("/strovane_help.chm"));
+        ShowHelp(*m_desktop, this);
     }
 }
 

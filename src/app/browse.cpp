@@ -3,13 +3,16 @@
 #include "platform/Desktop.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace strovane::browse {
 
-QString PickFolder(Desktop& desktop, QWidget* owner) {
+QString PickFolder(Desktop& desktop, QWidget* owner, const QString& current) {
     FolderRequest request;
     request.title = QStringLiteral("Select a folder");
-    request.startFolder = QStringLiteral("/");
+    const QFileInfo start(current);
+    request.startFolder =
+        start.isAbsolute() && start.isDir() ? QDir::cleanPath(start.absoluteFilePath()) : QDir::homePath();
     const QString chosen = desktop.pickDirectory(owner, request);
     if (chosen.isEmpty() || QDir::isRelativePath(chosen))
         return {};

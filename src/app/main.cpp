@@ -12,8 +12,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to the title of every window that
+    // does not already end with it, so "About" would read "About — Strovane".
+    // Each window carries its own title; the main window's is "Strovane".
     QApplication::setApplicationName(QStringLiteral("strovane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Strovane"));
     QApplication::setApplicationVersion(QStringLiteral(STROVANE_VERSION));
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(8.25);

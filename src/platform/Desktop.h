@@ -11,6 +11,7 @@
 //   desktop.fileAnswers.push_back(std::nullopt);              // ... cancelled
 //   desktop.folderAnswers.push_back("/tmp/out");              // next folder picker
 //   desktop.onModal = [](QDialog& d) { ...; return QDialog::Accepted; };
+//   desktop.viewers = {"chm"};                               // file types with a viewer
 // A request with no scripted answer fails the test and is answered as if the
 // user cancelled.
 
@@ -73,8 +74,15 @@ public:
     // Shows one of the program's own dialogs modally; returns its result code.
     virtual int runModal(QDialog& dialog) = 0;
 
-    // Opens a file in the desktop's viewer for its type. Failures are not reported.
-    virtual void openDocument(const QString& path) = 0;
+    // Whether the desktop has a program registered to show files of this
+    // one's type. Asked before openDocument where a wrong guess would hurt:
+    // the desktop's opener does not refuse a type it has nothing for.
+    virtual bool hasViewerFor(const QString& path) const = 0;
+
+    // Hands a file to the desktop's viewer for its type. False when it could
+    // not be handed over (no opener on this desktop); what the viewer does
+    // with it afterwards is the viewer's.
+    virtual bool openDocument(const QString& path) = 0;
 };
 
 } // namespace strovane

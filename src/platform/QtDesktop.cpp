@@ -1,12 +1,17 @@
 #include "platform/QtDesktop.h"
 
+#include "platform/MimeApps.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -54,15 +59,105 @@ QMessageBox::Icon iconOf(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-// Qt's own name-filter notation: "Description (*.a *.b)". Qt reads the
-// patterns from the last parenthesis, so a description that already shows
-// its patterns keeps them visible.
-QString nameFilterOf(const FileFilter& filter) {
-    return filter.description + QStringLiteral(" (") + filter.patterns.join(QLatin1Char(' ')) +
-           QLatin1Char(')');
+// Qt's name-filter notation is "Description (*.a *.b)", and our descriptions
+// mostly show their patterns already ("AVI Files (*.avi)"). The dialog is
+// told to show only the part before the patterns (HideNameFilterDetails), so
+// each entry reads as its description, with the patterns added once where it
+// shows none. The patterns Qt matches come from the last parenthesis.
+struct NameFilter {
+    QString shown;  // what the list of types reads
+    QString filter; // what Qt is given
+};
+
+NameFilter nameFilterOf(const FileFilter& filter) {
+    static const QRegularExpression showsPatterns(QStringLiteral(R"(\([^()]*\)\s*$)"));
+    QStringList patterns = filter.patterns;
+    patterns.removeDuplicates();
+    const QString list = QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    QString shown = filter.description.simplified();
+    if (!showsPatterns.match(shown).hasMatch())
+        shown += list;
+    return {shown, shown + list};
+}
+
+// The 1-based position the request opens on: its own where it has one.
+int openingPosition(const FileDialogRequest& request) {
+    const int count = static_cast<int>(request.filters.size());
+    return request.filterIndex >= 1 && request.filterIndex <= count ? request.filterIndex : 1;
+}
+
+// The window manager puts its buttons beside the caption, and Qt sizes a
+// message box by its text alone, so a short message cut the caption to a
+// letter or two. Room for the caption in the bold face title bars use, and
+// for the frame's buttons, each about a line high and a half wide.
+int captionRoom(const QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    constexpr int FrameButtons = 4; // window icon, minimise, maximise, close
+    return metrics.horizontalAdvance(box.windowTitle()) + FrameButtons * metrics.height() * 3 / 2 +
+           2 * metrics.height();
 }
 
 } // namespace
+
+void prepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
+    dialog.setWindowTitle(request.title);
+    const bool save = request.mode == FileDialogRequest::Mode::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    QStringList nameFilters;
+    for (const auto& filter : request.filters)
+        nameFilters << nameFilterOf(filter).filter;
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        dialog.selectNameFilter(nameFilters.at(openingPosition(request) - 1));
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo proposed(request.fileName);
+        if (proposed.isAbsolute())
+            dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+}
+
+int chosenPosition(const QFileDialog& dialog, const FileDialogRequest& request) {
+    // Qt's own dialog names the chosen type by what its list shows, a
+    // desktop's dialog by the whole filter.
+    const QString chosen = dialog.selectedNameFilter();
+    for (std::size_t i = 0; i < request.filters.size(); ++i) {
+        const NameFilter name = nameFilterOf(request.filters[i]);
+        if (chosen == name.filter || chosen == name.shown)
+            return static_cast<int>(i) + 1;
+    }
+    return openingPosition(request);
+}
+
+void prepareMessageBox(QMessageBox& box, const MessageRequest& request) {
+    box.setWindowTitle(request.title);
+    box.setText(request.prompt);
+    box.setIcon(iconOf(request.icon));
+    const auto buttons = buttonsOf(request.buttons);
+    for (const auto& choice : buttons)
+        box.addButton(choice.button);
+    const auto defaultPos = static_cast<std::size_t>(request.defaultButton);
+    box.setDefaultButton(buttons[defaultPos < buttons.size() ? defaultPos : 0].button);
+    // The box sizes itself from its layout's minimum width when shown.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+MsgAnswer answerOf(const QMessageBox& box, const MessageRequest& request) {
+    const auto buttons = buttonsOf(request.buttons);
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& choice : buttons)
+        if (choice.button == clicked)
+            return choice.answer;
+    // Closed by the window frame or Escape: the box's way of saying no.
+    return buttons.size() == 1 ? buttons.front().answer : buttons.back().answer;
+}
 
 QString QtDesktop::programFolder() const {
     return QCoreApplication::applicationDirPath();
@@ -77,51 +172,22 @@ bool QtDesktop::claimSingleInstance() {
 }
 
 MsgAnswer QtDesktop::messageBox(QWidget* owner, const MessageRequest& request) {
-    QMessageBox box(owner);
-    box.setWindowTitle(request.title);
-    box.setText(request.prompt);
-    box.setIcon(iconOf(request.icon));
-    const auto buttons = buttonsOf(request.buttons);
-    for (const auto& choice : buttons)
-        box.addButton(choice.button);
-    const auto defaultPos = static_cast<std::size_t>(request.defaultButton);
-    box.setDefaultButton(buttons[defaultPos < buttons.size() ? defaultPos : 0].button);
+    // A message before the main window shows (the missing splash) has nothing
+    // to sit over: unowned, Qt puts it in the middle of the screen.
+    QMessageBox box(owner != nullptr && owner->isVisible() ? owner : nullptr);
+    prepareMessageBox(box, request);
     box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto& choice : buttons)
-        if (choice.button == clicked)
-            return choice.answer;
-    // Closed by the window frame or Escape: the box's way of saying no.
-    return buttons.size() == 1 ? buttons.front().answer : buttons.back().answer;
+    return answerOf(box, request);
 }
 
 std::optional<FileDialogAnswer> QtDesktop::fileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner, request.title);
-    const bool save = request.mode == FileDialogRequest::Mode::Save;
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    QStringList nameFilters;
-    for (const auto& filter : request.filters)
-        nameFilters << nameFilterOf(filter);
-    dialog.setNameFilters(nameFilters);
-    const int index =
-        request.filterIndex >= 1 && request.filterIndex <= nameFilters.size() ? request.filterIndex : 1;
-    if (!nameFilters.isEmpty())
-        dialog.selectNameFilter(nameFilters.at(index - 1));
-    if (!request.fileName.isEmpty()) {
-        const QFileInfo proposed(request.fileName);
-        if (proposed.isAbsolute())
-            dialog.setDirectory(proposed.absolutePath());
-        dialog.selectFile(proposed.fileName());
-    }
+    QFileDialog dialog(owner);
+    prepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     FileDialogAnswer answer;
     answer.fileName = dialog.selectedFiles().constFirst();
-    answer.filterIndex = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (answer.filterIndex < 1)
-        answer.filterIndex = index;
+    answer.filterIndex = chosenPosition(dialog, request);
     return answer;
 }
 
@@ -140,8 +206,23 @@ int QtDesktop::runModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-void QtDesktop::openDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDesktop::hasViewerFor(const QString& path) const {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    // By the type's own name only, not its aliases: xdg-open looks an
+    // application up the same way, and one listed under an alias
+    // (application/x-chm) is not found by it.
+    if (!ApplicationsFor({type.name()}, SessionMimeAppsFolders()).isEmpty())
+        return true;
+    // A web page also opens where nothing claims the type but Debian's
+    // x-www-browser names the browser, which the desktop's opener falls back to.
+    return type.inherits(QStringLiteral("text/html")) &&
+           !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty();
+}
+
+bool QtDesktop::openDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace strovane

@@ -7,7 +7,22 @@
 
 #include <memory>
 
+class QFileDialog;
+class QMessageBox;
+
 namespace strovane {
+
+// Qt's file dialog set up for a request: mode, title, the file types (each
+// shown with its patterns once), the type it opens on and the proposed name.
+void prepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
+// The 1-based position of the file type chosen in a dialog so prepared.
+int chosenPosition(const QFileDialog& dialog, const FileDialogRequest& request);
+
+// Qt's message box set up for a request; it is wide enough for its caption
+// beside the window manager's buttons, and with no shown owner to sit over it
+// goes to the middle of the screen. Its answer is read with answerOf.
+void prepareMessageBox(QMessageBox& box, const MessageRequest& request);
+MsgAnswer answerOf(const QMessageBox& box, const MessageRequest& request);
 
 class QtDesktop : public Desktop {
 public:
@@ -17,7 +32,8 @@ public:
     std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     QString pickDirectory(QWidget* owner, const FolderRequest& request) override;
     int runModal(QDialog& dialog) override;
-    void openDocument(const QString& path) override;
+    bool hasViewerFor(const QString& path) const override;
+    bool openDocument(const QString& path) override;
 
 private:
     std::unique_ptr<InstanceLock> m_lock;

@@ -2,12 +2,38 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace strovane {
+
+namespace {
+
+// What a screen reader says for an element: its label where that is a word,
+// else its name, as for the symbols the minimise and close elements show.
+QString spokenName(const SkinElement& element) {
+    const bool hasWord =
+        std::any_of(element.label.cbegin(), element.label.cend(), [](QChar c) { return c.isLetter(); });
+    if (hasWord)
+        return element.label;
+    QString name = element.name;
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
 
 SkinCaption::SkinCaption(QWidget* window, int height, const std::vector<SkinElement>& elements)
     : QWidget(window), m_window(window), m_icon(new QLabel(this)), m_title(new QLabel(this)) {
@@ -28,8 +54,10 @@ SkinCaption::SkinCaption(QWidget* window, int height, const std::vector<SkinElem
         button->setProperty("element", element.name);
         button->setText(element.label);
         button->setToolTip(element.label);
-        button->setAccessibleName(element.name);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(spokenName(element));
+        // Reached with Tab like any control, pressed with Space or Enter.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, name = element.name] { activate(name); });
         row->addWidget(button);
@@ -57,6 +85,10 @@ void SkinCaption::follow() {
 }
 
 bool SkinCaption::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* button = qobject_cast<QToolButton*>(watched); button != nullptr && isEnter(event)) {
+        button->click();
+        return true;
+    }
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Resize:

@@ -2,7 +2,10 @@
 
 #include "platform/SkinCaption.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
@@ -31,6 +34,27 @@ void readDirective(SkinSection& section, const QString& line) {
     }
 }
 
+// Qt reads a style sheet's relative url(...) from the working folder, which
+// says nothing about where the skin lies; point them at the skin's folder.
+QString withPicturesFrom(const QString& line, const QString& folder) {
+    static const QRegularExpression url(QStringLiteral(R"(url\(\s*(["']?)([^"')]*)\1\s*\))"));
+    QString resolved;
+    qsizetype done = 0;
+    for (auto it = url.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString path = match.captured(2);
+        if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(path))
+            continue;
+        QString absolute = QDir(folder).absoluteFilePath(path);
+        absolute.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
+        resolved += line.mid(done, match.capturedStart() - done) + QStringLiteral("url(\"") + absolute +
+                    QStringLiteral("\")");
+        done = match.capturedEnd();
+    }
+    return resolved + line.mid(done);
+}
+
 } // namespace
 
 SkinEngine::SkinEngine(QObject* parent) : QObject(parent) {}
@@ -41,11 +65,11 @@ bool SkinEngine::SkinLoadFile(const QString& path) {
         loadText(QString());
         return false;
     }
-    loadText(QString::fromUtf8(file.readAll()));
+    loadText(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath());
     return true;
 }
 
-void SkinEngine::loadText(const QString& text) {
+void SkinEngine::loadText(const QString& text, const QString& folder) {
     m_sections.clear();
     m_order.clear();
     SkinSection* current = nullptr;
@@ -62,7 +86,8 @@ void SkinEngine::loadText(const QString& text) {
         } else if (line.startsWith(QLatin1Char('@'))) {
             readDirective(*current, line);
         } else {
-            current->styleSheet += rawLine + QLatin1Char('\n');
+            current->styleSheet +=
+                (folder.isEmpty() ? rawLine : withPicturesFrom(rawLine, folder)) + QLatin1Char('\n');
         }
     }
 }

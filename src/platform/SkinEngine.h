@@ -7,7 +7,9 @@
 //   @caption 30              height of the caption bar the skin draws
 //   @border 10 9 9           left, right and bottom edge around the client area
 //   @element about About     an element of the caption bar: name, then label
-// Lines before the first section are free text (a header).
+// Lines before the first section are free text (a header). A picture named by
+// a relative url(...) in a style sheet is looked for beside the skin file, so
+// a skin ships its pictures in a folder of its own next to it.
 //
 // Applying a section that has a caption to a top-level window makes the
 // window frameless and puts the skin's caption bar on it: the window icon,
@@ -48,8 +50,9 @@ public:
     // read leaves no sections, so later SkinApply calls change nothing.
     // Returns whether the file was read.
     bool SkinLoadFile(const QString& path);
-    // Parses skin text; exposed for the tests of the format.
-    void loadText(const QString& text);
+    // Parses skin text whose relative picture paths start from folder (none:
+    // they are left as written); exposed for the tests of the format.
+    void loadText(const QString& text, const QString& folder = QString());
 
     // Dresses the widget with the section. An unknown section changes nothing.
     void SkinApply(QWidget* widget, const QString& section);

@@ -14,16 +14,19 @@ namespace strovane {
 
 namespace {
 
-// The four rows of the Video and Audio frames, and the columns of a row.
+// The four rows of the Video and Audio frames, and the columns of a row. The
+// fields and their units sit 3 to 4 px right of where they were drawn, so
+// "Samples Count:" and "Frame Rate:" do not touch their fields, nor the
+// audio bit rate field its "kbps".
 constexpr int RowTop[] = {180, 495, 825, 1150};
 constexpr int LeftLabel = 120;
-constexpr int LeftField = 1305;
-constexpr int UnitAfterLeftField = 2460;
+constexpr int LeftField = 1365;
+constexpr int UnitAfterLeftField = 2520;
 constexpr int RightLabel = 2880;
-constexpr int RightField = 3825;
+constexpr int RightField = 3885;
 constexpr int FieldWidth = 1095;
 constexpr int FieldHeight = 285;
-constexpr int WideFieldWidth = 3615;
+constexpr int WideFieldWidth = 3555;
 
 QLineEdit* field(QWidget* frame, int left, int top, int width = FieldWidth) {
     auto* edit = place(new QLineEdit(frame), left, top, width, FieldHeight);
@@ -144,7 +147,7 @@ void VideoInfoDialog::buildAudio(QWidget* client) {
     channelsField = rightPair(audioGroup, 1, QStringLiteral("Channels:"));
     samplesCountField = leftPair(audioGroup, 2, QStringLiteral("Samples Count:"));
     audioBitRateField = rightPair(audioGroup, 2, QStringLiteral("BitRate:"));
-    caption(audioGroup, QStringLiteral("kbps"), 5010, RowTop[2], 450);
+    caption(audioGroup, QStringLiteral("kbps"), 5055, RowTop[2], 435);
     audioCodecField = codecRow(audioGroup);
 }
 

@@ -7,10 +7,12 @@
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "support/TempDir.h"
 #include "video/Preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,8 +89,36 @@ TEST_F(OutputOptionsTest, BrowseForTheOutputFolder) {
     }
     ASSERT_EQ(desktop.folderRequests.size(), std::size(cases));
     EXPECT_EQ(desktop.folderRequests[0].title, "Select a folder");
-    EXPECT_EQ(desktop.folderRequests[0].startFolder, "/");
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(OutputOptionsTest, ThePickerStartsInTheOutputFolderOrHomeWhenItIsGone) {
+    const QString home = qEnvironmentVariable("HOME");
+    const test::TempDir scratch;
+    const QString kept = QString::fromStdString((scratch / "Bilder für Oma").string());
+    const QString gone = QString::fromStdString((scratch / "unplugged").string());
+    QDir().mkpath(kept);
+    QDir().mkpath(gone);
+    struct Case {
+        QString answer;    // the folder chosen, which the next picker starts in
+        QString nextStart; // where the next picker starts
+    };
+    const Case cases[] = {
+        {kept, kept},
+        {gone, home}, // removed before the next click below
+        {"/", "/"},
+        {"", "/"}, // cancelled: the folder shown stays
+    };
+    QString start = home; // the default output folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        desktop.folderAnswers.push_back(c.answer);
+        QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
+        EXPECT_EQ(desktop.folderRequests.back().startFolder, start);
+        if (c.answer == gone)
+            QDir(gone).removeRecursively();
+        start = c.nextStart;
+    }
 }
 
 TEST_F(OutputOptionsTest, CancellingTheFirstBrowseKeepsTheDefaultFolder) {

@@ -73,6 +73,7 @@ TEST_F(SkinEventsTest, OnlyTheExactNamesAct) {
         const char* name;
         std::vector<QString> calls; // desktop requests after the start-up's own
     };
+    desktop.viewers = {"chm", "html"};
     const Case cases[] = {
         {"help", {"open"}}, {"About", {}}, {"HELP", {}}, {"about ", {}}, {"", {}}, {"about", {"modal"}},
     };

@@ -4,15 +4,21 @@
 #include "platform/SkinEngine.h"
 #include "platform/SkinForm.h"
 #include "platform/SkinLabel.h"
+#include "support/TempDir.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace strovane {
@@ -132,6 +138,88 @@ TEST(SkinEngineTest, TheProgramsSkinHasEverySectionTheWindowsAskFor) {
     EXPECT_EQ(439 + main->borderLeft + main->borderRight, 458) << "the client area fits the 458-pixel window";
     const SkinSection* small = skin.section("smallwin");
     EXPECT_EQ(422 + small->borderLeft + small->borderRight, 458);
+}
+
+TEST(SkinEngineTest, PicturesAreFoundBesideTheSkinFile) {
+    const test::TempDir folder;
+    const QString skinPath = QString::fromStdString((folder / "my skin.skn").string());
+    QFile file(skinPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[CheckBox]\n"
+               "QCheckBox::indicator:checked { image: url(skin/tick.png); }\n"
+               "QCheckBox::indicator:disabled { image: url( 'skin/grey tick.png' ); }\n"
+               "QLabel { background: url(/usr/share/pixmaps/x.png); border-image: url(:/res/y.png); }\n");
+    file.close();
+    SkinEngine skin;
+    ASSERT_TRUE(skin.SkinLoadFile(skinPath));
+    const QString sheet = skin.section("CheckBox")->styleSheet;
+    const QString dir = QString::fromStdString(folder.path().string());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("image: url(\"%1/skin/tick.png\");").arg(dir)))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("url(\"%1/skin/grey tick.png\")").arg(dir)))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("url(/usr/share/pixmaps/x.png)")) << "an absolute path stays";
+    EXPECT_TRUE(sheet.contains("url(:/res/y.png)")) << "a resource stays";
+}
+
+TEST(SkinEngineTest, EveryPictureTheProgramsSkinNamesIsThere) {
+    SkinEngine skin;
+    ASSERT_TRUE(skin.SkinLoadFile(STROVANE_RUNTIME_DIR "/strovane.skn"));
+    static const QRegularExpression url(QStringLiteral(R"re(url\("([^"]*)"\))re"));
+    int pictures = 0;
+    for (const QString& name : skin.sectionNames()) {
+        for (auto it = url.globalMatch(skin.section(name)->styleSheet); it.hasNext(); ++pictures) {
+            const QString path = it.next().captured(1);
+            EXPECT_TRUE(QImage(path).width() > 0) << name.toStdString() << ": " << path.toStdString();
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+// The box as the program's skin draws it, ticked or not, usable or not.
+QImage drawnBox(bool ticked, bool enabled) {
+    static SkinEngine skin;
+    if (skin.sectionNames().isEmpty())
+        skin.SkinLoadFile(STROVANE_RUNTIME_DIR "/strovane.skn");
+    QWidget form;
+    auto* box = new QCheckBox(&form);
+    box->setGeometry(0, 0, 17, 20); // only the box shows, as in the main window
+    skin.SkinApply(box, "CheckBox");
+    box->setChecked(ticked);
+    box->setEnabled(enabled);
+    return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of two drawings differ clearly.
+int differingPixels(const QImage& one, const QImage& other) {
+    int count = 0;
+    for (int y = 0; y < std::min(one.height(), other.height()); ++y)
+        for (int x = 0; x < std::min(one.width(), other.width()); ++x) {
+            const QColor a = one.pixelColor(x, y), b = other.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue()) >
+                60)
+                ++count;
+        }
+    return count;
+}
+
+TEST(SkinEngineTest, ATickedBoxShowsItsTickAlsoWhenItCannotBeChanged) {
+    const QImage ticked = drawnBox(true, true), unticked = drawnBox(false, true);
+    const QImage tickedGrey = drawnBox(true, false), untickedGrey = drawnBox(false, false);
+    // The tick: light strokes on the filled box. A box merely filled (no tick)
+    // has no light pixels inside it.
+    const QRect inside(4, 6, 8, 8);
+    int light = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            light += ticked.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    EXPECT_GE(light, 6) << "white tick strokes on the blue box";
+    EXPECT_GE(differingPixels(ticked, unticked), 20);
+    // Greyed, but still ticked: the user sees during a run what is chosen.
+    EXPECT_GE(differingPixels(tickedGrey, untickedGrey), 6)
+        << "a ticked box that cannot change drew unticked";
+    EXPECT_GE(differingPixels(tickedGrey, ticked), 20) << "greyed differs from usable";
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 namespace strovane::test {
 
@@ -37,6 +39,46 @@ QList<QWidget*> visibleChildren(const QWidget& parent) {
     return children;
 }
 
+// A caption closer than this to its button's edge looks squeezed into it.
+constexpr int ButtonMargin = 8;
+
+// Where a button's caption shows: the button centres its whole text, blanks
+// included, so a trailing blank shifts the visible words to the left.
+void checkButtonMargins(const QAbstractButton* button, QStringList& problems) {
+    const QString text = button->text().remove(QLatin1Char('&'));
+    const QString words = text.trimmed();
+    if (words.isEmpty() || text.contains(QLatin1Char('\n')))
+        return;
+    const QFontMetrics metrics(button->font());
+    const int leading = metrics.horizontalAdvance(text.left(text.indexOf(words)));
+    const int left = (button->width() - metrics.horizontalAdvance(text)) / 2 + leading;
+    const int right = button->width() - left - metrics.horizontalAdvance(words);
+    if (std::min(left, right) < ButtonMargin)
+        problems << QStringLiteral("%1: \"%2\" is squeezed, %3 px from the left edge and %4 from the right")
+                        .arg(nameOf(button), text)
+                        .arg(left)
+                        .arg(right);
+}
+
+// Where a one-line label draws its text, in its parent's coordinates.
+QRect textArea(const QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const QRect inside = label->contentsRect().translated(label->pos());
+    const int width = metrics.horizontalAdvance(label->text());
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int left = inside.left();
+    if (align & Qt::AlignRight)
+        left = inside.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        left = inside.left() + (inside.width() - width) / 2;
+    int top = inside.top() + (inside.height() - metrics.height()) / 2;
+    if (align & Qt::AlignTop)
+        top = inside.top();
+    else if (align & Qt::AlignBottom)
+        top = inside.bottom() + 1 - metrics.height();
+    return {left, top, width, metrics.height()};
+}
+
 // The text a control shows in one line, and the room it has for it.
 void checkCaption(const QWidget* control, QStringList& problems) {
     QString text;
@@ -46,6 +88,7 @@ void checkCaption(const QWidget* control, QStringList& problems) {
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         text = button->text().remove(QLatin1Char('&'));
         room -= 4; // the frame drawn around it
+        checkButtonMargins(button, problems);
     } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
         if (label->wordWrap())
             return;
@@ -76,11 +119,22 @@ void check(const QWidget& parent, QStringList& problems) {
         if (control->width() <= 0 || control->height() <= 0)
             problems << QStringLiteral("%1 has no size").arg(nameOf(control));
         // Children come in stacking order: a later one lies above an earlier one.
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const bool frame = qobject_cast<const QGroupBox*>(control) != nullptr;
         for (qsizetype j = i + 1; j < children.size(); ++j) {
             const QWidget* above = children[j];
-            if (covers(control->geometry(), above->geometry()) &&
-                !control->geometry().contains(above->geometry()))
+            const bool inside = control->geometry().contains(above->geometry());
+            if (covers(control->geometry(), above->geometry()) && !inside)
                 problems << QStringLiteral("%1 and %2 cover each other").arg(nameOf(control), nameOf(above));
+            // A frame is a line along its edge: any control laid over the
+            // edge, other than a frame, which draws no background, hides it.
+            else if (frame && !inside && qobject_cast<const QGroupBox*>(above) == nullptr &&
+                     control->geometry().intersects(above->geometry()))
+                problems << QStringLiteral("%1 hides an edge of %2").arg(nameOf(above), nameOf(control));
+            if (label != nullptr && !label->wordWrap() && !label->text().isEmpty() &&
+                textArea(label).intersects(above->geometry()))
+                problems << QStringLiteral("%1: \"%2\" runs under %3")
+                                .arg(nameOf(control), label->text(), nameOf(above));
         }
         checkCaption(control, problems);
         if (isContainer(control))

@@ -1,7 +1,9 @@
 #pragma once
 // What a user would see wrong in a window's layout, whatever the exact
 // positions: a control cut off by its container, two controls covering each
-// other, a caption too wide for its button or label.
+// other or a frame's edge, a caption too wide for its button or label or
+// squeezed against its button's edges, a label's text running under the
+// control beside it.
 
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A private copy of the program's folder for one test: the splash, the skin
-// and the help file as the build made them, which a test may remove.
+// with its pictures, and the help (CHM and HTML pages) as the build made
+// them, which a test may remove.
 
 #include "support/TempDir.h"
 

@@ -1,5 +1,6 @@
 #include "support/ScriptedDesktop.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace strovane::test {
@@ -56,9 +57,14 @@ int ScriptedDesktop::runModal(QDialog& dialog) {
     return result;
 }
 
-void ScriptedDesktop::openDocument(const QString& path) {
+bool ScriptedDesktop::hasViewerFor(const QString& path) const {
+    return viewers.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+bool ScriptedDesktop::openDocument(const QString& path) {
     calls.push_back(QStringLiteral("open"));
     openedDocuments.push_back(path);
+    return !openFails;
 }
 
 } // namespace strovane::test

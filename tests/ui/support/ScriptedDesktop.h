@@ -10,6 +10,7 @@
 //   desktop.fileAnswers.push_back(FileDialogAnswer{"/v/a.avi", 2});
 //   desktop.fileAnswers.push_back(std::nullopt);   // file dialog cancelled
 //   desktop.onModal = [](QDialog& box) { ...; return int(QDialog::Accepted); };
+//   desktop.viewers = {"html"};                    // a browser, no CHM viewer
 //   ... then look at desktop.messages, desktop.calls ...
 
 #include "platform/Desktop.h"
@@ -33,13 +34,17 @@ public:
     // Runs while a dialog of the program is "shown"; its result is returned.
     // Unset: the dialog is recorded and closed as rejected.
     std::function<int(QDialog&)> onModal;
+    // The file types (suffixes, as "chm") the desktop has a viewer for, and
+    // whether handing a file to it fails (no opener on the desktop).
+    QStringList viewers;
+    bool openFails = false;
 
     // What was asked, in order.
     std::vector<MessageRequest> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
     std::vector<QString> modalTitles;
-    std::vector<QString> openedDocuments;
+    std::vector<QString> openedDocuments; // handed over, also when that failed
     // Every request by kind: "instance", "message", "file", "folder", "modal", "open".
     std::vector<QString> calls;
 
@@ -49,7 +54,8 @@ public:
     std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     QString pickDirectory(QWidget* owner, const FolderRequest& request) override;
     int runModal(QDialog& dialog) override;
-    void openDocument(const QString& path) override;
+    bool hasViewerFor(const QString& path) const override;
+    bool openDocument(const QString& path) override;
 
 private:
     QString m_folder;
