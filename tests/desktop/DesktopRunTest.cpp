@@ -30,17 +30,22 @@ namespace {
 constexpr int Frames = 90;
 
 // Where the window's parts are, in pixels from its top-left corner: the
-// skin's caption and left edge, then each control's place in its group.
+// skin's caption and left edge, then each control's place in its group, as
+// the window lays them out in twips (15 to a pixel).
 constexpr int ClientLeft = 10, ClientTop = 30;
-constexpr int PreviewLeft = ClientLeft + 7, PreviewTop = ClientTop + 110;
+constexpr int PreviewLeft = ClientLeft + 105 / 15, PreviewTop = ClientTop + 1650 / 15;
 struct Point {
     int x, y;
 };
-constexpr Point ExtractAllButton{PreviewLeft + 229 + 48, PreviewTop + 333 + 14};
-constexpr Point SliderNearItsEnd{PreviewLeft + 7 + 380, PreviewTop + 180 + 11};
-constexpr Point PlayButton{PreviewLeft + 32 + 48, PreviewTop + 285 + 14};
+constexpr Point centreOf(int left, int top, int width, int height) {
+    return {PreviewLeft + (left + width / 2) / 15, PreviewTop + (top + height / 2) / 15};
+}
+constexpr Point ExtractAllButton = centreOf(3435, 4950, 1575, 435);
+constexpr Point PlayButton = centreOf(480, 4275, 1215, 435);
+constexpr Point SliderNearItsEnd{PreviewLeft + (105 + 5700) / 15, PreviewTop + (2700 + 165) / 15};
 // The status bar, where the progress bar shows beside the status text.
-constexpr int StatusLeft = ClientLeft, StatusTop = ClientTop + 504, StatusWidth = 439, StatusHeight = 19;
+constexpr int StatusLeft = ClientLeft, StatusTop = ClientTop + 7590 / 15, StatusWidth = 6585 / 15,
+              StatusHeight = 255 / 15;
 
 // A picture that was written whole: PNG signature first, IEND chunk last.
 bool completePng(const fs::path& file) {

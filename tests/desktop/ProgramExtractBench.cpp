@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(1s);
     const auto [left, top] = x.origin(*window);
-    const std::string clickX = std::to_string(left + 10 + 7 + 229 + 48);
-    const std::string clickY = std::to_string(top + 30 + 110 + 333 + 14);
+    // The centre of "Extract all frames": the skin's edge, its group, its place.
+    const std::string clickX = std::to_string(left + 10 + (105 + 3435 + 1575 / 2) / 15);
+    const std::string clickY = std::to_string(top + 30 + (1650 + 4950 + 435 / 2) / 15);
     const fs::path subfolder = out / video.stem();
 
     std::vector<double> ours, tool;
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
 
         fs::remove_all(subfolder);
         std::string lower = format;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         start = Clock::now();
         const std::string command = std::string(STROVANE_RUNTIME_DIR "/strovane-cli extract ") + "'" +
                                     video.string() + "' --format " + lower + " --out '" + out.string() +
