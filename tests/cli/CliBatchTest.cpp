@@ -249,6 +249,24 @@ TEST(CliBatch, AFailedVideoIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(frames.size(), 2u);
 }
 
+// The manual page is written by hand: every option the program names is
+// in it.
+TEST(CliBatch, TheManualPageNamesEveryOption) {
+    const CliResult help = runCli("--help-all", fs::current_path());
+    ASSERT_EQ(help.exitCode, 0);
+    std::string page = readFile(fs::path(STROVANE_SOURCE_DIR) / "packaging" / "strovane-cli.1");
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;)
+        page.replace(at, 2, "-");
+    const std::regex option("--[a-z][a-z-]*");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    EXPECT_GT(options.size(), 20u);
+    for (const std::string& name : options)
+        EXPECT_TRUE(contains(page, name)) << name << " is not in packaging/strovane-cli.1";
+}
+
 TEST(CliBatch, BadOptionValuesExitTwoNamingTheOption) {
     TempDir dir;
     fs::create_directory(dir / "folder");
