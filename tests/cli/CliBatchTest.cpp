@@ -3,6 +3,7 @@
 // many, and every bad option value refused with exit 2.
 
 #include "CliRunner.h"
+#include "ManifestReader.h"
 #include "cli/BatchInput.h"
 #include "export/rules/FrameNaming.h"
 #include "support/Fixtures.h"
@@ -22,41 +23,6 @@ using namespace strovane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Row {
-    std::string video, file;
-    int frame = 0, timeMs = 0;
-    long long timestamp = 0;
-    bool keyframe = false;
-    std::uintmax_t bytes = 0;
-};
-
-// The rows of a manifest, CSV or JSON lines; fields hold no commas or quotes
-// in these tests.
-std::vector<Row> readManifest(const fs::path& file) {
-    std::vector<Row> rows;
-    std::istringstream in(readFile(file));
-    std::string line;
-    const bool json = file.extension() == ".jsonl";
-    if (!json) {
-        std::getline(in, line);
-        EXPECT_EQ(line, "video,file,frame,time_ms,timestamp,keyframe,bytes");
-    }
-    const std::regex csv("([^,]*),([^,]*),([0-9]+),([0-9]+),(-?[0-9]+),([01]),([0-9]+)");
-    const std::regex jsonl(
-        "\\{\"video\":\"([^\"]*)\",\"file\":\"([^\"]*)\",\"frame\":([0-9]+),\"time_ms\":([0-9]+),"
-        "\"timestamp\":(-?[0-9]+),\"keyframe\":(true|false),\"bytes\":([0-9]+)\\}");
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, json ? jsonl : csv)) {
-            ADD_FAILURE() << "malformed row: " << line;
-            continue;
-        }
-        rows.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoll(m[5]),
-                        m[6] == "1" || m[6] == "true", std::stoull(m[7])});
-    }
-    return rows;
-}
 
 // The decoder's keyframe flags as the ffprobe tool reports them, frame by
 // frame in presentation order.
@@ -87,13 +53,13 @@ TEST(CliBatch, NamesAndManifestRowsAgreeWithThePictures) {
                        " --from 3 --every 4 --name shot_%05d --manifest " + manifest + " --quiet",
                    dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::vector<Row> rows = readManifest(dir / manifest);
+        const std::vector<ManifestRow> rows = readManifest(dir / manifest);
         // Frames 3, 7, ..., 39 of 40: numbered in the whole video.
         ASSERT_EQ(rows.size(), 10u);
         EXPECT_EQ(filesIn(dir / "mpeg2-ps").size(), rows.size());
         long long lastTimestamp = -1;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Row& row = rows[i];
+            const ManifestRow& row = rows[i];
             const int k = 3 + 4 * static_cast<int>(i);
             char name[32];
             std::snprintf(name, sizeof name, "shot_%05d.bmp", k);
@@ -108,37 +74,6 @@ TEST(CliBatch, NamesAndManifestRowsAgreeWithThePictures) {
             EXPECT_EQ(row.keyframe, keys[k - 1]) << "frame " << k;
         }
     }
-}
-
-// A run that stops half-way leaves complete pictures and perhaps a
-// temporary; --skip-existing keeps the pictures as they are and writes
-// only the rest.
-TEST(CliBatch, SkipExistingCompletesAnInterruptedSetWithoutRewriting) {
-    TempDir dir;
-    const std::string video = shellQuote(fixtureVideo(Fixture::H264Mp4));
-    ASSERT_EQ(runCli("extract " + video + " --to 25 --quiet", dir.path()).exitCode, 0);
-    const fs::path sub = dir / "h264-mp4";
-    // Marked, so a picture written again would show.
-    writeFile(sub / "Frame7.bmp", readFile(sub / "Frame7.bmp") + "kept");
-    const auto oldTime = fs::last_write_time(sub / "Frame20.bmp") - std::chrono::hours(24);
-    fs::last_write_time(sub / "Frame20.bmp", oldTime);
-    writeFile(sub / ".strovane-00000000002a.tmp", "half a picture");
-
-    const CliResult again = runCli("extract " + video + " --quiet", dir.path());
-    EXPECT_EQ(again.exitCode, 1) << "without --skip-existing or --overwrite a folder that exists is refused";
-    const CliResult r = runCli("extract " + video + " --skip-existing --manifest m.csv", dir.path());
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "wrote 35 of 60 frames to ./h264-mp4 (25 there already)")) << r.out;
-    EXPECT_TRUE(contains(readFile(sub / "Frame7.bmp"), "kept"));
-    EXPECT_EQ(fs::last_write_time(sub / "Frame20.bmp"), oldTime);
-    const std::set<std::string> files = filesIn(sub);
-    EXPECT_EQ(files.size(), 60u) << "the temporary is gone, every frame is there";
-    for (int k = 26; k <= 60; ++k)
-        EXPECT_EQ(shownFrameNumber(readBmp(sub / ("Frame" + std::to_string(k) + ".bmp")).view()), k);
-    // The manifest lists the whole set, the pictures kept with their sizes.
-    const std::vector<Row> rows = readManifest(dir / "m.csv");
-    ASSERT_EQ(rows.size(), 60u);
-    EXPECT_EQ(rows[6].bytes, fs::file_size(sub / "Frame7.bmp"));
 }
 
 TEST(CliBatch, NamePatternsWriteTheWholeVideosFrameNumber) {
@@ -201,7 +136,7 @@ TEST(CliBatch, ThreeShardsOfAListExtractEveryVideoOnce) {
                                    dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::set<std::string> videos;
-        for (const Row& row : readManifest(dir / manifest))
+        for (const ManifestRow& row : readManifest(dir / manifest))
             videos.insert(row.video);
         for (const std::string& v : videos)
             ++seen[v];
@@ -234,7 +169,7 @@ TEST(CliBatch, AFailedVideoIsReportedAndTheOthersGoOn) {
         << r.err;
     EXPECT_EQ(filesIn(dir / "out" / "clip").size(), 5u);
     std::map<std::string, std::vector<int>> frames;
-    for (const Row& row : readManifest(dir / "out" / "m.csv"))
+    for (const ManifestRow& row : readManifest(dir / "out" / "m.csv"))
         frames[row.video].push_back(row.frame);
     EXPECT_EQ(frames["a/clip.avi"], (std::vector<int>{1, 2, 3, 4, 5}));
     // Frames after the failed one may have been under way; each row names a
