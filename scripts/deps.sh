@@ -22,6 +22,11 @@ STROVANE_PACKAGES=(
   hyperfine time
   # fuzzing (scripts/fuzz.sh, run by hand): clang with libFuzzer's runtime
   clang libclang-rt-14-dev
+  # the Debian package (scripts/package.sh) and its test: the package's
+  # dependencies, checks of the package and the desktop entry, the man reader
+  dpkg-dev lintian desktop-file-utils man-db
+  # the batch recipe the tests run (README "Many videos, many machines")
+  parallel
 )
 
 missing=()

@@ -24,7 +24,8 @@ std::optional<long long> Arguments::number(const std::string& name, long long mi
     return n;
 }
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known) {
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known,
+                         Videos videos) {
     Arguments args;
     bool positionalOnly = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -67,11 +68,15 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
         }
         if (!positionalOnly && w.size() > 1 && w[0] == '-')
             throw UsageError("unknown option " + w);
-        if (!args.video.empty())
+        if (w.empty())
+            throw UsageError("a video path may not be empty");
+        if (!args.videos.empty() && videos == Videos::One)
             throw UsageError("one video at a time: \"" + w + "\" is one too many");
-        args.video = w;
+        args.videos.push_back(w);
     }
-    if (args.video.empty() && !args.help)
+    if (!args.videos.empty())
+        args.video = args.videos.front();
+    if (args.videos.empty() && !args.help && videos == Videos::One)
         throw UsageError("which video? Give its path");
     return args;
 }

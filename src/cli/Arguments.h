@@ -1,5 +1,5 @@
 #pragma once
-// Command-line parsing for strovane-cli: a command, one video path and the
+// Command-line parsing for strovane-cli: a command, its video paths and the
 // command's options. Bad usage throws UsageError (exit code 2).
 
 #include <map>
@@ -20,8 +20,12 @@ struct Option {
     bool takesValue;
 };
 
+// How many video paths a command takes.
+enum class Videos { One, Any };
+
 struct Arguments {
-    std::string video;
+    std::string video;                          // the first video
+    std::vector<std::string> videos;            // all of them, in order
     std::map<std::string, std::string> options; // flags map to ""
     bool help = false;
 
@@ -31,7 +35,9 @@ struct Arguments {
     std::optional<long long> number(const std::string& name, long long min, long long max) const;
 };
 
-// Parses the words after the command name.
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known);
+// Parses the words after the command name. With Videos::Any, no video at
+// all is left to the command to judge.
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<Option>& known,
+                         Videos videos = Videos::One);
 
 } // namespace strovane::cli

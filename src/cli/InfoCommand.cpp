@@ -1,8 +1,8 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/Manifest.h"
 #include "media/video/VideoFile.h"
 
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <variant>
@@ -11,35 +11,6 @@ namespace strovane::cli {
 namespace {
 
 using Value = std::variant<bool, int, double, std::string>;
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + '"';
-}
 
 std::string text(const Value& v, bool json) {
     if (const auto* b = std::get_if<bool>(&v))

@@ -16,17 +16,35 @@ std::string commandUsage(const std::string& command) {
                "  Shows the properties of the video and audio tracks.\n"
                "  --json   one JSON object whose keys are the property names\n";
     if (command == "extract")
-        return std::string("strovane-cli extract VIDEO [--format FMT] [--out DIR] [--every N] [--overwrite] "
-                           "[--sync] [--quiet]\n"
-                           "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k counting from 1.\n"
-                           "  --format FMT  ") +
+        return std::string(
+                   "strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [--format FMT] [--out DIR]\n"
+                   "                     [--from F] [--to F] [--every N] [--fps R] [--keyframes]\n"
+                   "                     [--name PATTERN] [--manifest FILE] [--skip-existing]\n"
+                   "                     [--overwrite] [--sync] [--quiet]\n"
+                   "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k the frame's number in the\n"
+                   "  whole video, counting from 1. Each video gets its own subfolder; a video that\n"
+                   "  fails is reported and the others go on.\n"
+                   "  --list FILE     more videos, one path per line (- for standard input)\n"
+                   "  --shard K/N     only the K-th of N equal parts of the videos, by position\n"
+                   "  --format FMT    ") +
                Formats +
                "\n"
-               "  --out DIR     an existing folder (default: the current folder)\n"
-               "  --every N     frames 1, 1+N, 1+2N, ... (default: every frame)\n"
-               "  --overwrite   write into the video's subfolder even when it exists\n"
-               "  --sync        flush the pictures to the disk before ending\n"
-               "  --quiet       no progress bar\n";
+               "  --out DIR       an existing folder (default: the current folder)\n"
+               "  --from F        start at frame F, or at the frame shown at a time (1500ms, 2.5s)\n"
+               "  --to F          end with frame F, or with the frame shown at a time (inclusive)\n"
+               "  --keyframes     only frames the stream marks as keyframes\n"
+               "  --fps R         one frame per 1/R s of video time: the frame shown at each\n"
+               "                  instant from the start (R: 2, 0.5, 30000/1001)\n"
+               "  --every N       every N-th of the frames chosen (default: every frame)\n"
+               "                  Range first, then keyframes, then --fps, then --every.\n"
+               "  --name PATTERN  picture names with one %d field, as frame_%06d (default: Frame%d)\n"
+               "  --manifest FILE one row per picture (video, file, frame, time_ms, timestamp,\n"
+               "                  keyframe, bytes) as .csv or .jsonl, written whole at the end\n"
+               "  --skip-existing keep pictures already there and write the rest (resumes a batch)\n"
+               "  --overwrite     write into the video's subfolder even when it exists\n"
+               "  --sync          flush the pictures to the disk before ending\n"
+               "  --quiet         no progress bar\n"
+               "  Exit 1 when any video failed, with a line naming them.\n";
     if (command == "frame")
         return std::string("strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
                            "  Writes one frame to FILE (used as given; no extension is added), or to\n"
@@ -41,11 +59,11 @@ std::string commandUsage(const std::string& command) {
 std::string usageText() {
     return "Usage:\n"
            "  strovane-cli info VIDEO [--json]\n"
-           "  strovane-cli extract VIDEO [--format FMT] [--out DIR] [--every N] [--overwrite] [--sync] "
-           "[--quiet]\n"
+           "  strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [OPTIONS]   (see extract --help)\n"
            "  strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
            "  strovane-cli --version\n"
            "  strovane-cli COMMAND --help\n"
+           "  strovane-cli --help-all      every command's options\n"
            "Any command takes --verbose: FFmpeg's own warnings are shown on stderr.\n"
            "Exit codes: 0 done, 1 failed (the reason on stderr), 2 bad usage;\n"
            "extract stopped by Ctrl-C, SIGTERM or SIGHUP: 128 + the signal, every picture written "

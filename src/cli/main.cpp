@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
     int code = ExitOk;
     if (command == "--help" || command == "-h" || command == "help")
         std::cout << usageText();
+    else if (command == "--help-all") // the manual page is made from this
+        std::cout << usageText() << "\nCommands:\n"
+                  << commandUsage("info") << '\n'
+                  << commandUsage("extract") << '\n'
+                  << commandUsage("frame");
     else if (command == "--version")
         std::cout << "strovane-cli " << STROVANE_VERSION << '\n';
     else

@@ -2,9 +2,115 @@
 
 #include "media/pipeline/LargeBuffers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace strovane {
+namespace {
+
+void checkSelection(const FrameSelection& s) {
+    if (s.every < 1)
+        throw std::invalid_argument("a frame selection needs every to be at least 1");
+    if (s.rateNum < 0 || (s.rateNum > 0 && s.rateDen < 1))
+        throw std::invalid_argument("a frame selection needs a rate above 0");
+    for (const auto& point : {s.from, s.to})
+        if (point && point->value < (point->kind == FramePoint::Kind::Frame ? 1 : 0))
+            throw std::invalid_argument("a frame range starts at frame 1 or at 0 ms");
+    if (s.from && s.to && s.from->kind == s.to->kind && s.to->value < s.from->value)
+        throw std::invalid_argument("a frame range may not end before it starts");
+}
+
+// Puts the video at the start of the range; false when the range lies past
+// the end of the video.
+bool goToStart(VideoFile& video, const FrameSelection& s) {
+    if (!s.from)
+        return true;
+    if (s.from->kind == FramePoint::Kind::Frame) {
+        if (s.from->value > video.FrameCount())
+            return false;
+        video.SeekFrame(static_cast<int>(s.from->value));
+        return true;
+    }
+    if (s.from->value > 0 && s.from->value >= video.VideoDuration())
+        return false;
+    video.Seek(static_cast<int>(s.from->value));
+    return true;
+}
+
+// The sampling by time and by count, fed the frames of the range (and, with
+// keyframesOnly, only keyframes) in order. By time, a frame is taken once
+// the next one's time shows which instants it was on screen for.
+class Sampler {
+public:
+    Sampler(const FrameSelection& s, std::function<bool(FrameBits, const SelectedFrame&)> take)
+        : m_select(s), m_take(std::move(take)) {}
+
+    // false once the writers refuse frames.
+    bool offer(FrameBits bits, const SelectedFrame& frame) {
+        if (m_select.rateNum == 0)
+            return count(std::move(bits), frame);
+        if (!m_start)
+            m_start = m_select.from && m_select.from->kind == FramePoint::Kind::Time ? m_select.from->value
+                                                                                     : frame.timeMs;
+        if (!settle(frame.timeMs))
+            return false;
+        // Instants before the first frame offered show none of them.
+        while (instant() < frame.timeMs)
+            ++m_instant;
+        m_held = Held{std::move(bits), frame};
+        return true;
+    }
+
+    // The frame held is on screen until `until` ms (the next frame's time, or
+    // the end of the video).
+    bool settle(long long until) {
+        if (!m_held)
+            return true;
+        const long long next = instant();
+        const bool onScreen = next < until && (!lastInstant() || next <= *lastInstant());
+        while (instant() < until)
+            ++m_instant;
+        Held held = std::move(*m_held);
+        m_held.reset();
+        return !onScreen || count(std::move(held.bits), held.frame);
+    }
+
+private:
+    struct Held {
+        FrameBits bits;
+        SelectedFrame frame;
+    };
+
+    long long instant() const {
+        const long long scaled = m_instant * 1000 * m_select.rateDen;
+        return *m_start + (scaled + m_select.rateNum - 1) / m_select.rateNum;
+    }
+    std::optional<long long> lastInstant() const {
+        if (m_select.to && m_select.to->kind == FramePoint::Kind::Time)
+            return m_select.to->value;
+        return std::nullopt;
+    }
+    bool count(FrameBits bits, const SelectedFrame& frame) {
+        const bool taken = m_passed % m_select.every == 0;
+        ++m_passed;
+        return !taken || m_take(std::move(bits), frame);
+    }
+
+    const FrameSelection& m_select;
+    std::function<bool(FrameBits, const SelectedFrame&)> m_take;
+    std::optional<long long> m_start;
+    long long m_instant = 0;
+    long long m_passed = 0;
+    std::optional<Held> m_held;
+};
+
+bool pastRange(const FrameSelection& s, int number, int timeMs) {
+    if (!s.to)
+        return false;
+    return s.to->kind == FramePoint::Kind::Frame ? number > s.to->value : timeMs > s.to->value;
+}
+
+} // namespace
 
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options) {
     FrameWriterPool pool(options.workers, options.maxInFlight);
@@ -14,9 +120,30 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options) {
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, FrameWriterPool& pool) {
     if (options.format == nullptr || !options.fileFor)
         throw std::invalid_argument("extractFrames needs a picture format and a file name for each frame");
+    const FrameSelection& select = options.select;
+    checkSelection(select);
     ExtractResult result;
+    Sampler sampler(select, [&](FrameBits bits, const SelectedFrame& frame) {
+        SelectedFrame named = frame;
+        named.file = options.fileFor(frame.number);
+        if (named.file.empty())
+            return true;
+        // A refused frame means an earlier one failed: reading on is wasted.
+        if (!pool.submit(std::move(bits), named.file, *options.format))
+            return false;
+        ++result.submitted;
+        if (options.submitted)
+            options.submitted(named);
+        return true;
+    });
     try {
-        for (;;) {
+        bool reading = goToStart(video, select);
+        std::optional<long long> end; // where the last frame offered stops being on screen
+        long long lastTime = 0;
+        // Past the last frame the video ends; a duration that says otherwise
+        // still leaves the last frame a moment on screen.
+        const auto endOfVideo = [&] { return std::max<long long>(video.VideoDuration(), lastTime + 1); };
+        while (reading) {
             if (options.cancelled != nullptr && options.cancelled->load()) {
                 result.cancelled = true;
                 break;
@@ -25,19 +152,38 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
             try {
                 bits = video.GetFrameBits();
             } catch (const MediaError& e) {
+                // The frames after are lost: the last one read is the last
+                // that can be shown.
                 result.readError = e;
+                end = endOfVideo();
                 break;
             }
-            if (bits.empty())
+            if (bits.empty()) {
+                end = endOfVideo();
                 break;
+            }
             ++result.framesRead;
-            std::string file = options.fileFor(video.CurrentFrame());
-            // A refused frame means an earlier one failed: reading on is wasted.
-            if (!file.empty() && !pool.submit(std::move(bits), std::move(file), *options.format))
-                break;
             if (options.progress)
                 options.progress(result.framesRead);
+            const SelectedFrame frame{video.CurrentFrame(),
+                                      video.CurrentTime(),
+                                      video.CurrentTimestamp(),
+                                      video.CurrentIsKeyframe(),
+                                      {}};
+            if (pastRange(select, frame.number, frame.timeMs)) {
+                end = frame.timeMs;
+                break;
+            }
+            lastTime = frame.timeMs;
+            if (select.from && select.from->kind == FramePoint::Kind::Frame &&
+                frame.number < select.from->value)
+                continue;
+            if (select.keyframesOnly && !frame.keyframe)
+                continue;
+            reading = sampler.offer(std::move(bits), frame);
         }
+        if (reading && end)
+            sampler.settle(*end);
     } catch (...) {
         pool.drain(); // no write may outlive the run, whatever stopped it
         throw;

@@ -11,8 +11,8 @@
 //
 // The run ends at the first failed write in frame order (result.writeError),
 // or when the video cannot be read further (result.readError), or when it is
-// cancelled (result.cancelled), or after the last frame. Every file it named
-// and wrote is complete, whichever way it ended.
+// cancelled (result.cancelled), or after the last frame of the selection.
+// Every file it named and wrote is complete, whichever way it ended.
 
 #include "media/MediaError.h"
 #include "media/image/ImageFormats.h"
@@ -20,17 +20,59 @@
 #include "media/video/VideoFile.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace strovane {
 
+// One end of a range of frames: a frame number (from 1) or a time in ms.
+struct FramePoint {
+    enum class Kind { Frame, Time };
+    Kind kind = Kind::Frame;
+    long long value = 1;
+};
+
+// Which frames a run writes, narrowed in this order:
+// - the range, inclusive at both ends: a time means the frame on screen at
+//   that time, the one Seek(ms) lands on;
+// - only the frames the decoder marks as keyframes;
+// - one frame per 1/rate s of video time: at each instant from the start of
+//   the range (the --from time, else the first frame's), rounded up to the
+//   millisecond, the frame on screen then, once however many instants fall
+//   on it;
+// - every n-th of what is left, starting with the first.
+struct FrameSelection {
+    std::optional<FramePoint> from;
+    std::optional<FramePoint> to;
+    bool keyframesOnly = false;
+    long long rateNum = 0; // pictures per rateDen seconds; 0: no sampling by time
+    long long rateDen = 1;
+    long long every = 1;
+
+    // Without a range, by time or by keyframe: frames 1, 1+every, ...
+    bool byFrameCountOnly() const { return !from && !to && !keyframesOnly && rateNum == 0; }
+};
+
+// A frame handed over to be written, as the run saw it.
+struct SelectedFrame {
+    int number = 0;             // as CurrentFrame numbers it
+    int timeMs = 0;             // as CurrentTime gives it
+    std::int64_t timestamp = 0; // the stream's own time of the frame, in its time base
+    bool keyframe = false;
+    std::string file;
+};
+
 struct ExtractOptions {
     const ImageFormat* format = nullptr; // required
+    FrameSelection select;
     // The file to write frame k to (k as CurrentFrame numbers it), or "" to
-    // skip the frame. Called on the calling thread, once per frame, in order.
+    // skip the frame. Called on the calling thread, once per selected frame,
+    // in order.
     std::function<std::string(int frame)> fileFor;
+    // Called on the calling thread for each frame handed to the writers.
+    std::function<void(const SelectedFrame&)> submitted;
     // Called on the calling thread after each frame read, with the count so far.
     std::function<void(int framesRead)> progress;
     // Once it holds true, no further frame is read; the frames handed over
@@ -42,6 +84,7 @@ struct ExtractOptions {
 
 struct ExtractResult {
     int framesRead = 0;
+    int submitted = 0; // frames handed to the writers
     int written = 0;
     bool cancelled = false; // stopped by options.cancelled before the end
     int peakInFlight = 0;
@@ -49,9 +92,12 @@ struct ExtractResult {
     std::optional<MediaError> readError;  // why reading stopped before the end
 };
 
-// Reads the video from the frame GetFrameBits yields next to its end and
-// writes the frames fileFor names. Throws std::invalid_argument without a
-// format or fileFor; everything else is told in the result.
+// Reads the video from the frame GetFrameBits yields next (from the start of
+// the range, when the selection has one) to its end or the range's, and
+// writes the selected frames fileFor names. Throws std::invalid_argument
+// without a format or fileFor, or for a selection no frame could meet (every
+// or a rate below 1, a range ending before it starts); everything else is
+// told in the result.
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options);
 
 // The same on a pool the caller keeps (its worker settings apply). The pool

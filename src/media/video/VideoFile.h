@@ -9,6 +9,7 @@
 
 #include "media/FrameBits.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,11 @@ public:
     int VideoDuration() const; // ms
     int CurrentTime() const;   // ms of the frame last yielded
     int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)
+    // The stream's own time of the frame last yielded, in the stream's time
+    // base (counted on from the frame before where the frame carries none).
+    std::int64_t CurrentTimestamp() const;
+    // The decoder marks the frame last yielded as a keyframe.
+    bool CurrentIsKeyframe() const;
     double FrameRate() const;
     int VideoBitrate() const; // bit/s
     std::string VideoCodecName() const;

@@ -102,6 +102,16 @@ int VideoFile::CurrentFrame() const {
     return m_impl->currentFrame;
 }
 
+std::int64_t VideoFile::CurrentTimestamp() const {
+    const auto& last = m_impl->last;
+    return last ? last.frame->pts : 0;
+}
+
+bool VideoFile::CurrentIsKeyframe() const {
+    const auto& last = m_impl->last;
+    return last && last.frame->key_frame != 0;
+}
+
 double VideoFile::FrameRate() const {
     const AVStream* st = m_impl->videoStream();
     if (st == nullptr)

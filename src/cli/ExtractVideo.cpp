@@ -1,0 +1,186 @@
+#include "cli/ExtractVideo.h"
+
+#include "cli/Commands.h"
+#include "cli/InputGuard.h"
+#include "cli/ProgressBar.h"
+#include "cli/StopSignals.h"
+#include "media/MediaError.h"
+#include "media/image/AtomicFile.h"
+#include "media/video/VideoFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace strovane::cli {
+namespace {
+
+// The same folder however the paths spell it.
+std::string folderKey(const std::string& folder) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(folder, ec);
+    return ec ? fs::path(folder).lexically_normal().string() : canonical.string();
+}
+
+// Writes each picture through the format's operation and tells the manifest
+// how long it came out. With skipExisting a picture already in place is kept:
+// a complete picture is all that is ever found under a final name.
+FrameWriterPool::WriteFunction pictureWriter(const ExtractSettings& settings, std::atomic<int>& kept) {
+    return [&settings, &kept](const FrameBits& bits, const std::string& path, const ImageFormat& format) {
+        std::error_code ec;
+        const bool present = settings.skipExisting && fs::is_regular_file(path, ec);
+        if (present)
+            ++kept;
+        else
+            (ImageFile().*format.save)(bits, path);
+        if (settings.manifest != nullptr) {
+            const std::uintmax_t bytes = fs::file_size(path, ec);
+            settings.manifest->complete(path, ec ? 0 : bytes);
+        }
+    };
+}
+
+VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
+                     std::set<std::string>& folders) {
+    // The video is opened and its first frame decoded before anything is
+    // created, so a file that is no video leaves nothing behind.
+    VideoFile video;
+    video.Open(path);
+    if (!video.HasVideo())
+        throw MediaError(path, "has no video track");
+    FrameBits bits = video.GetFrameBits();
+    if (bits.empty())
+        throw MediaError(path, "no frame of the video can be decoded");
+
+    const std::string subfolder = naming::outputSubfolder(settings.outDir, path);
+    if (!folders.insert(folderKey(subfolder)).second) {
+        report(path + ": another video of this run writes to " + subfolder +
+               " already; give it a name of its own");
+        return VideoOutcome::Failed;
+    }
+    std::error_code ec;
+    const bool existed = fs::exists(subfolder, ec);
+    if (existed && !settings.overwrite && !settings.skipExisting) {
+        report(subfolder +
+               ": exists already; add --overwrite to write into it, or --skip-existing to complete it");
+        return VideoOutcome::Failed;
+    }
+    // The writers start before the folder is made: a run that cannot start
+    // them (a process limit) leaves nothing that would refuse the next run.
+    std::atomic<int> kept = 0;
+    std::optional<FrameWriterPool> pool;
+    try {
+        pool.emplace(pictureWriter(settings, kept), 0, 0);
+    } catch (const std::system_error& e) {
+        report(subfolder + ": " + e.what());
+        return VideoOutcome::Failed;
+    }
+    const bool created = fs::create_directory(subfolder, ec);
+    if (ec) {
+        report(subfolder + ": cannot create the folder: " + ec.message());
+        return VideoOutcome::Failed;
+    }
+    if (existed)
+        removeLeftoverTemporaries(subfolder);
+    // A run that wrote nothing into a folder of its own leaves no folder.
+    const auto removeIfEmpty = [&] {
+        if (created)
+            fs::remove(subfolder, ec); // only an empty folder goes
+    };
+
+    const FrameSelection& select = settings.select;
+    const int total = video.FrameCount();
+    const long long every = select.every;
+    const auto wanted = [every](int frames) { return (static_cast<long long>(frames) + every - 1) / every; };
+    ProgressBar progress(total, !settings.quiet);
+    // Frame 1 was read above to prove the file; the run starts over from it.
+    bits = FrameBits();
+    video.Seek(0);
+    ExtractOptions options;
+    options.format = settings.format;
+    options.select = select;
+    const InputGuard input(path);
+    options.fileFor = [&](int k) {
+        std::string file =
+            naming::frameFileName(settings.outDir, path, k, settings.format->extension, settings.name);
+        input.check(file);
+        return file;
+    };
+    if (settings.manifest != nullptr)
+        options.submitted = [&](const SelectedFrame& frame) { settings.manifest->add(path, frame); };
+    // A range starts where a seek puts it: the bar shows where in the video
+    // the run is, not how many frames it read.
+    options.progress = [&](int) { progress.update(video.CurrentFrame()); };
+    options.cancelled = &stopRequested();
+    ExtractResult run;
+    try {
+        run = extractFrames(video, options, *pool);
+    } catch (...) {
+        removeIfEmpty();
+        throw;
+    }
+    const int written = run.written - kept;
+    const std::string there = kept > 0 ? " (" + std::to_string(kept.load()) + " there already)" : "";
+    progress.finish();
+    if (run.writeError) {
+        removeIfEmpty();
+        report(run.writeError->what());
+        std::cerr << "strovane-cli: wrote " << written
+                  << (select.byFrameCountOnly() ? " of " + std::to_string(wanted(total)) : std::string())
+                  << " frames to " << subfolder << there << '\n';
+        return VideoOutcome::Failed;
+    }
+    if (run.cancelled) {
+        removeIfEmpty();
+        report(subfolder + ": stopped by " + strsignal(stopSignal()) + " after " + std::to_string(written) +
+               (written == 1 ? " picture" : " pictures") + ", each one complete");
+        return VideoOutcome::Stopped;
+    }
+    if (run.readError) {
+        report(std::string(run.readError->what()) + " (after frame " + std::to_string(video.CurrentFrame()) +
+               ")");
+        return VideoOutcome::Failed;
+    }
+    // Frames that really failed: packets the decoder refused, or frames the
+    // count pass or the container's index listed that never came (a file cut
+    // short while we read it, chunks damaged past reading). Packets that
+    // never make a picture (empty AVI chunks, samples an edit list trims)
+    // are listed by neither, so they are no loss. Only a run from frame 1 to
+    // the end has read them all.
+    const bool wholeVideo = !select.from && !select.to;
+    const int promised = wholeVideo ? std::max(total, video.DeclaredFrameCount()) : 0;
+    const int lost = std::max(video.DecodeErrors(), promised - run.framesRead);
+    const std::string damage = video.ReadError();
+    if (settings.sync)
+        syncFileSystemOf(subfolder);
+    if (!settings.quiet)
+        std::cout << "wrote " << written << " of "
+                  << (select.byFrameCountOnly() ? wanted(video.FrameCount()) : run.submitted - kept)
+                  << " frames to " << subfolder << there << '\n';
+    if (lost > 0 || !damage.empty()) {
+        report(path + ": " + std::to_string(lost) + " of " +
+               std::to_string(std::max(promised, run.framesRead)) + " frames could not be decoded" +
+               (damage.empty() ? "" : " (" + damage + ")"));
+        return VideoOutcome::Failed;
+    }
+    return VideoOutcome::Done;
+}
+
+} // namespace
+
+VideoOutcome extractVideo(const std::string& video, const ExtractSettings& settings,
+                          std::set<std::string>& folders) {
+    try {
+        return extract(video, settings, folders);
+    } catch (const std::exception& e) {
+        report(e.what());
+        return VideoOutcome::Failed;
+    }
+}
+
+} // namespace strovane::cli

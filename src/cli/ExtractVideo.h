@@ -1,0 +1,35 @@
+#pragma once
+// One video of an extract run: its frames as pictures in its own subfolder.
+
+#include "cli/Manifest.h"
+#include "export/rules/FrameNaming.h"
+#include "media/image/ImageFormats.h"
+#include "media/pipeline/ExtractFrames.h"
+
+#include <set>
+#include <string>
+
+namespace strovane::cli {
+
+struct ExtractSettings {
+    const ImageFormat* format = nullptr;
+    std::string outDir;
+    FrameSelection select;
+    naming::NamePattern name;
+    bool overwrite = false;
+    bool skipExisting = false;
+    bool sync = false;
+    bool quiet = false;
+    Manifest* manifest = nullptr; // may be null
+};
+
+enum class VideoOutcome { Done, Failed, Stopped };
+
+// Extracts the video as the settings say, reporting on stdout and stderr.
+// folders holds the subfolders earlier videos of the run wrote to: two
+// videos of one name would mix their pictures in one. Failures are reported
+// here, naming the file, and never thrown.
+VideoOutcome extractVideo(const std::string& video, const ExtractSettings& settings,
+                          std::set<std::string>& folders);
+
+} // namespace strovane::cli

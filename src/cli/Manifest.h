@@ -1,0 +1,49 @@
+#pragma once
+// The record of a run's pictures: one row per picture (video, file name,
+// frame number, time in ms, the stream's timestamp, keyframe or not, bytes),
+// as CSV or as JSON lines by the file's extension. Rows are gathered while
+// the writers work and the file is put in place whole by write(), so a
+// reader never sees half of it.
+
+#include "media/pipeline/ExtractFrames.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace strovane::cli {
+
+class Manifest {
+public:
+    // UsageError naming --manifest for an extension other than .csv or
+    // .jsonl, or a folder that does not exist.
+    explicit Manifest(std::string path);
+
+    // A frame handed to the writers (on the thread that reads the video).
+    void add(const std::string& video, const SelectedFrame& frame);
+    // The picture at path is complete and this long (on any thread).
+    void complete(const std::string& path, std::uintmax_t bytes);
+
+    // Writes the rows of the pictures completed, in the order added; a
+    // frame whose picture was never completed has no row. MediaError naming
+    // the file when it cannot be written.
+    void write() const;
+
+private:
+    struct Row {
+        std::string video;
+        SelectedFrame frame;
+    };
+    std::string m_path;
+    bool m_json = false;
+    std::vector<Row> m_rows;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::uintmax_t> m_bytes;
+};
+
+// A JSON string literal of s.
+std::string jsonString(const std::string& s);
+
+} // namespace strovane::cli

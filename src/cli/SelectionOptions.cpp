@@ -1,0 +1,118 @@
+#include "cli/SelectionOptions.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+namespace strovane::cli {
+namespace {
+
+constexpr long long MaxFrame = std::numeric_limits<int>::max();
+
+// A whole number of digits only; nullopt for anything else or past limit.
+std::optional<long long> digits(std::string_view text, long long limit) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || ec != std::errc() ||
+        end != text.data() + text.size() || n > limit)
+        return std::nullopt;
+    return n;
+}
+
+// "12.5" as 125/10, with at most maxDecimals digits after the point.
+std::optional<std::pair<long long, long long>> decimal(std::string_view text, int maxDecimals,
+                                                       long long limit) {
+    const auto point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view part =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if ((whole.empty() && part.empty()) || part.size() > static_cast<std::size_t>(maxDecimals) ||
+        (point != std::string_view::npos && part.empty()))
+        return std::nullopt;
+    long long den = 1;
+    for (std::size_t i = 0; i < part.size(); ++i)
+        den *= 10;
+    const auto w = whole.empty() ? std::optional<long long>(0) : digits(whole, limit);
+    const auto f = part.empty() ? std::optional<long long>(0) : digits(part, den);
+    if (!w || !f)
+        return std::nullopt;
+    return std::pair{*w * den + *f, den};
+}
+
+FramePoint framePoint(const Arguments& args, const std::string& name) {
+    const std::string text = *args.value(name);
+    const auto bad = [&] {
+        return UsageError("--" + name +
+                          " wants a frame number from 1, or a time such as 1500ms or 2.5s, not \"" + text +
+                          "\"");
+    };
+    const std::string_view t = text;
+    if (t.size() > 2 && t.ends_with("ms")) {
+        const auto ms = digits(t.substr(0, t.size() - 2), MaxFrame);
+        if (!ms)
+            throw bad();
+        return {FramePoint::Kind::Time, *ms};
+    }
+    if (t.size() > 1 && t.ends_with("s")) {
+        const auto s = decimal(t.substr(0, t.size() - 1), 3, MaxFrame / 1000);
+        if (!s)
+            throw bad();
+        return {FramePoint::Kind::Time, s->first * 1000 / s->second};
+    }
+    const auto k = digits(t, MaxFrame);
+    if (!k || *k < 1)
+        throw bad();
+    return {FramePoint::Kind::Frame, *k};
+}
+
+// "25", "0.5", "29.97" or "30000/1001" pictures per second.
+std::pair<long long, long long> rate(const std::string& text) {
+    const auto bad = [&] {
+        return UsageError("--fps wants a rate above 0 and at most 1000 pictures a second, such as 2, 0.5 or "
+                          "30000/1001, not \"" +
+                          text + "\"");
+    };
+    constexpr long long Limit = 1'000'000;
+    std::optional<std::pair<long long, long long>> r;
+    if (const auto slash = text.find('/'); slash != std::string::npos) {
+        const auto num = digits(std::string_view(text).substr(0, slash), Limit);
+        const auto den = digits(std::string_view(text).substr(slash + 1), Limit);
+        if (num && den && *den > 0)
+            r = std::pair{*num, *den};
+    } else {
+        r = decimal(text, 6, 1000);
+    }
+    if (!r || r->first <= 0 || r->first > 1000 * r->second)
+        throw bad();
+    return *r;
+}
+
+} // namespace
+
+FrameSelection selectionOptions(const Arguments& args) {
+    FrameSelection s;
+    if (args.has("from"))
+        s.from = framePoint(args, "from");
+    if (args.has("to"))
+        s.to = framePoint(args, "to");
+    if (s.from && s.to && s.from->kind == s.to->kind && s.to->value < s.from->value)
+        throw UsageError("--to " + *args.value("to") + " comes before --from " + *args.value("from"));
+    s.every = args.number("every", 1, MaxFrame).value_or(1);
+    if (args.has("fps"))
+        std::tie(s.rateNum, s.rateDen) = rate(*args.value("fps"));
+    s.keyframesOnly = args.has("keyframes");
+    return s;
+}
+
+naming::NamePattern nameOption(const Arguments& args) {
+    const auto text = args.value("name");
+    if (!text)
+        return naming::defaultNamePattern();
+    std::string why;
+    const auto pattern = naming::parseNamePattern(*text, &why);
+    if (!pattern)
+        throw UsageError("--name \"" + *text + "\": " + why);
+    return *pattern;
+}
+
+} // namespace strovane::cli

@@ -1,0 +1,94 @@
+// Resuming a batch with --skip-existing: the pictures a stopped or killed
+// run left are kept as they are, and only the rest are written.
+
+#include "CliRunner.h"
+#include "ManifestReader.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+
+using namespace strovane;
+using namespace strovane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run that stops half-way leaves complete pictures and perhaps a
+// temporary; --skip-existing keeps the pictures as they are and writes
+// only the rest.
+TEST(CliResume, SkipExistingCompletesAnInterruptedSetWithoutRewriting) {
+    TempDir dir;
+    const std::string video = shellQuote(fixtureVideo(Fixture::H264Mp4));
+    ASSERT_EQ(runCli("extract " + video + " --to 25 --quiet", dir.path()).exitCode, 0);
+    const fs::path sub = dir / "h264-mp4";
+    // Marked, so a picture written again would show.
+    writeFile(sub / "Frame7.bmp", readFile(sub / "Frame7.bmp") + "kept");
+    const auto oldTime = fs::last_write_time(sub / "Frame20.bmp") - std::chrono::hours(24);
+    fs::last_write_time(sub / "Frame20.bmp", oldTime);
+    writeFile(sub / ".strovane-00000000002a.tmp", "half a picture");
+
+    const CliResult again = runCli("extract " + video + " --quiet", dir.path());
+    EXPECT_EQ(again.exitCode, 1) << "without --skip-existing or --overwrite a folder that exists is refused";
+    const CliResult r = runCli("extract " + video + " --skip-existing --manifest m.csv", dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "wrote 35 of 60 frames to ./h264-mp4 (25 there already)")) << r.out;
+    EXPECT_TRUE(contains(readFile(sub / "Frame7.bmp"), "kept"));
+    EXPECT_EQ(fs::last_write_time(sub / "Frame20.bmp"), oldTime);
+    const std::set<std::string> files = filesIn(sub);
+    EXPECT_EQ(files.size(), 60u) << "the temporary is gone, every frame is there";
+    for (int k = 26; k <= 60; ++k)
+        EXPECT_EQ(shownFrameNumber(readBmp(sub / ("Frame" + std::to_string(k) + ".bmp")).view()), k);
+    // The manifest lists the whole set, the pictures kept with their sizes.
+    const std::vector<ManifestRow> rows = readManifest(dir / "m.csv");
+    ASSERT_EQ(rows.size(), 60u);
+    EXPECT_EQ(rows[6].bytes, fs::file_size(sub / "Frame7.bmp"));
+}
+
+// What identifies a file's version: a rewrite gives a new inode (pictures
+// are renamed into place) or at least a new modification time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> versions(const fs::path& folder) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> files;
+    for (const std::string& name : filesIn(folder)) {
+        struct stat info {};
+        if (::stat((folder / name).c_str(), &info) == 0)
+            files[name] = {info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+TEST(CliResume, SkipExistingAfterARunKilledHalfWay) {
+    TempDir dir;
+    // 250 frames that show their numbers, long enough to kill a run inside.
+    constexpr int Frames = 250;
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i \"color=c=black:s=128x96:r=25,geq=lum='if(mod(floor((N+1)/pow(2\\,"
+                          "floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128\" -frames:v " +
+                          std::to_string(Frames) + " -c:v mjpeg -q:v 2 " + shellQuote(dir / "long.avi")));
+    // Stopped once its third picture is there, then killed outright.
+    const std::string kill = "cd " + shellQuote(dir.path()) + " || exit 1; " + shellQuote(STROVANE_CLI_PATH) +
+                             " extract long.avi --quiet >/dev/null 2>&1 & pid=$!; "
+                             "for i in $(seq 2000); do [ -e long/Frame3.bmp ] && break; sleep 0.005; done; "
+                             "kill -STOP $pid; kill -KILL $pid; wait $pid; exit 0";
+    ASSERT_EQ(std::system(kill.c_str()), 0);
+    const auto before = versions(dir / "long");
+    ASSERT_GE(before.size(), 3u);
+
+    const CliResult r = runCli("extract long.avi --skip-existing --quiet", dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto after = versions(dir / "long");
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(Frames)) << "every frame, no temporary left";
+    for (const auto& [name, version] : before) {
+        if (name.rfind("Frame", 0) != 0)
+            continue; // a temporary of the killed run: cleared
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after.at(name), version) << name << " was written again";
+    }
+    for (int k = 1; k <= Frames; ++k)
+        EXPECT_EQ(shownFrameNumber(readBmp(dir / "long" / ("Frame" + std::to_string(k) + ".bmp")).view()), k);
+}
+
+} // namespace
