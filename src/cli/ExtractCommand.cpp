@@ -7,6 +7,7 @@
 #include "cli/SelectionOptions.h"
 #include "cli/StopSignals.h"
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -76,17 +77,25 @@ int runExtract(const std::vector<std::string>& words) {
     }
     std::set<std::string> folders;
     std::vector<std::string> failed;
+    // A signal that comes after the last video is done stops nothing: the
+    // run ends as it would have.
+    bool stopped = false;
     for (const std::string& video : videos) {
-        if (stopRequested())
+        if (stopRequested()) {
+            report(video + ": not started, stopped by " + strsignal(stopSignal()));
+            stopped = true;
             break;
+        }
         const VideoOutcome outcome = extractVideo(video, settings, folders);
         if (outcome == VideoOutcome::Failed)
             failed.push_back(video);
-        if (outcome == VideoOutcome::Stopped)
+        if (outcome == VideoOutcome::Stopped) {
+            stopped = true;
             break;
+        }
     }
     const bool manifestWritten = writeManifest(manifest);
-    if (stopRequested())
+    if (stopped)
         return 128 + stopSignal();
     if (videos.size() != 1) {
         if (!failed.empty()) {

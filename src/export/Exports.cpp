@@ -4,7 +4,6 @@
 
 #include "export/Exports.h"
 
-#include "export/TimersPaused.h"
 #include "export/rules/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
@@ -18,9 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <chrono>
-#include <future>
-#include <system_error>
 
 namespace strovane {
 
@@ -86,27 +82,11 @@ bool Exports::writeShownFrame(naming::RootFolder root, FrameWriterPool* pool) {
 
 void Exports::writeKeepingWindowAlive(const FrameBits& frame, const std::string& path,
                                       const ImageFormat& format) {
-    const auto write = [writer = m_imageWriter, frame, path, &format] {
-        (writer.get()->*format.save)(frame, path);
-    };
-    std::future<void> written;
-    try {
-        written = std::async(std::launch::async, write);
-    } catch (const std::system_error&) {
-        write(); // no thread to be had: the window waits, the picture does not
-        return;
-    }
-    if (written.wait_for(std::chrono::milliseconds(BusyWindow::PumpEveryMs)) != std::future_status::ready) {
-        // A large picture in a slow format (JPEG 2000 at 1080p takes
-        // seconds): the window answers meanwhile, takes no input, and no
-        // tick moves the preview under the write.
-        const TimersPaused paused({m_controls.playbackTimer, m_controls.playAndSaveTimer});
-        BusyWindow busy(*m_controls.window);
-        while (written.wait_for(std::chrono::milliseconds(BusyWindow::PumpEveryMs)) !=
-               std::future_status::ready)
-            busy.pumpNow();
-    }
-    written.get(); // the writer's failure, as if it had run here
+    // A large picture in a slow format (JPEG 2000 at 1080p takes seconds):
+    // no tick may move the preview under the write.
+    runKeepingWindowAlive(
+        *m_controls.window, {m_controls.playbackTimer, m_controls.playAndSaveTimer},
+        [writer = m_imageWriter, &frame, &path, &format] { (writer.get()->*format.save)(frame, path); });
 }
 
 QString Exports::failureText(const QString& what, const std::exception& error) {

@@ -7,7 +7,6 @@
 // whether to stop; a stopped run ends after the pictures in hand.
 
 #include "export/Exports.h"
-#include "export/TimersPaused.h"
 #include "export/rules/ProgressText.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
@@ -77,8 +76,8 @@ void Exports::stopExtraction(std::function<void()> afterRun) {
 // the next frame is decoded; a failure ends the run as soon as it is known.
 void Exports::runExtraction() {
     const int last = m_preview->videoOpen() ? m_preview->video()->FrameCount() - 1 : -1;
-    const TimersPaused paused({m_controls.playbackTimer, m_controls.playAndSaveTimer});
-    BusyWindow busy(*m_controls.window);
+    // Ticks would step the preview under the run: the timers wait for its end.
+    BusyWindow busy(*m_controls.window, {m_controls.playbackTimer, m_controls.playAndSaveTimer});
     RunProgress progress(*m_controls.progressBar, last + 1);
     FrameWriterPool pool;
     // The pool waits for room, and at the end for its last writes, as long

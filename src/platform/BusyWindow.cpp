@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <future>
+#include <system_error>
 
 namespace strovane {
 
@@ -37,13 +41,20 @@ bool isUserInput(QEvent::Type type) {
 
 } // namespace
 
-BusyWindow::BusyWindow(QWidget& window) : m_window(&window) {
+BusyWindow::BusyWindow(QWidget& window, std::initializer_list<QTimer*> paused) : m_window(&window) {
+    for (QTimer* timer : paused)
+        if (timer->isActive()) {
+            timer->stop();
+            m_paused.push_back(timer);
+        }
     qApp->installEventFilter(this);
     m_sincePump.start();
 }
 
 BusyWindow::~BusyWindow() {
     qApp->removeEventFilter(this);
+    for (QTimer* timer : m_paused)
+        timer->start();
 }
 
 void BusyWindow::pump() {
@@ -75,6 +86,24 @@ bool BusyWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+void runKeepingWindowAlive(QWidget& window, std::initializer_list<QTimer*> paused,
+                           const std::function<void()>& work) {
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    const std::chrono::milliseconds slice(BusyWindow::PumpEveryMs);
+    if (done.wait_for(slice) != std::future_status::ready) {
+        BusyWindow busy(window, paused);
+        while (done.wait_for(slice) != std::future_status::ready)
+            busy.pumpNow();
+    }
+    done.get();
 }
 
 } // namespace strovane

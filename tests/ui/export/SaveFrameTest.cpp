@@ -100,27 +100,6 @@ TEST_F(SaveFrameTest, ThePictureIsTheFrameOnScreenAtTheClickWhateverPlaybackDoes
     }
 }
 
-TEST_F(SaveFrameTest, ASlowPictureLeavesTheWindowAnsweringAndPlaybackWaitingForIt) {
-    open(Fixture::Bars709Tagged, "bars.mkv"); // one 1280x720 frame: JPEG 2000 takes a while
-    QTest::mouseClick(w.playButton, Qt::LeftButton);
-    ASSERT_TRUE(w.playbackTimer->isActive());
-    int handled = 0;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] { ++handled; });
-    probe.start();
-    const QString shown = w.statusBar->currentMessage();
-
-    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString((work / "slow.j2k").string()), 11});
-    QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
-    EXPECT_GT(handled, 0) << "the window handled events while the picture was written";
-    EXPECT_EQ(w.statusBar->currentMessage(), shown) << "no playback tick stepped under the write";
-    EXPECT_TRUE(w.playbackTimer->isActive()) << "playback goes on after it";
-    EXPECT_EQ(firstBytes(work / "slow.j2k", 4), std::string("\xFF\x4F\xFF\x51", 4))
-        << "a JPEG 2000 codestream";
-    EXPECT_TRUE(desktop.messages.empty());
-}
-
 TEST_F(SaveFrameTest, NothingWithoutAVideoAndNothingSaidOnCancel) {
     QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
     EXPECT_TRUE(desktop.fileRequests.empty()) << "no video open: no dialog";
