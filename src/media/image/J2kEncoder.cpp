@@ -27,7 +27,7 @@ OPJ_SIZE_T writeBytes(void* buffer, OPJ_SIZE_T size, void* user) {
     auto* out = static_cast<Output*>(user);
     try {
         if (out->bytes.size() < out->position + size)
-            out->bytes.resize(out->position + size);
+            out->bytes.resize(out->position + size, 0); // a gap left by a seek reads as zeros
         std::memcpy(out->bytes.data() + out->position, buffer, size);
         out->position += size;
         return size;
