@@ -32,7 +32,8 @@
 #   tga   defaults (run-length coded, as ours)
 #   j2k   -pix_fmt rgb24 -pred dwt53 -format j2k: a lossless RGB codestream,
 #         as ours (left alone it is lossy 4:2:0 YCbCr wrapped in JP2)
-#   gif   palettegen=stats_mode=single + paletteuse=new=1: a palette made for
+#   gif   palettegen=stats_mode=single + paletteuse=new=1, -f image2 (one file
+#         per picture, not an animation): a palette made for
 #         each picture, as ours (its default palette is made over the whole
 #         video, holding every frame in memory until the end)
 #   pcx   -pix_fmt rgb24: 24-bit run-length coded, as ours
@@ -75,7 +76,7 @@ declare -A ffmpeg_opts=(
   [png]="" [jpeg]="-q:v 2" [bmp]="" [tga]="" [emf]="" [wmf]=""
   [tif]="-pix_fmt rgb24 -compression_algo deflate -pred sub"
   [j2k]="-pix_fmt rgb24 -c:v jpeg2000 -pred dwt53 -format j2k"
-  [gif]="-vf split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1"
+  [gif]="-vf split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1 -f image2"
   [pcx]="-pix_fmt rgb24" [ras]="-pix_fmt bgr24 -c:v sunrast"
 )
 # The ffmpeg side's file name extension: it writes BMP for the metafiles.
@@ -101,6 +102,10 @@ psnr_vs() { compare -metric PSNR "$1" "$2" null: 2>&1 || true; }
 middle=$((frames / 2))
 pick="select=eq(n\\,$((middle - 1)))"
 ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt709,format=rgb24" -frames:v 1 "$work/ref709.ppm"
+# (Below 720 lines Strovane takes untagged video as BT.601 too.)
+height=$(ffprobe -v error -select_streams v:0 -show_entries stream=height -of csv=p=0 "$video")
+our_ref=$work/ref709.ppm
+((height >= 720)) || our_ref=$work/ref601.ppm
 ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt601,format=rgb24" -frames:v 1 "$work/ref601.ppm"
 
 ours=$work/ours
@@ -139,7 +144,7 @@ for format in "${formats[@]}"; do
   floor_x=$(awk -v a="$our_s" -v b="$floor_s" 'BEGIN { printf "%.2f", a / b }')
   our_db="" their_db=""
   if [[ $format == jpeg || $format == j2k || $format == gif ]]; then
-    our_db=$(psnr_vs "$work/ref709.ppm" "$ours/$base/Frame$middle.$format")
+    our_db=$(psnr_vs "$our_ref" "$ours/$base/Frame$middle.$format")
     their_db=$(psnr_vs "$work/ref601.ppm" "$theirs/Frame$middle.$e")
   fi
   rm -rf "$ours/$base" "$theirs"
