@@ -16,6 +16,7 @@ namespace strovane {
 namespace {
 
 constexpr int MaxResolutions = 6;
+constexpr OPJ_UINT32 TileSize = 512;
 
 struct Output {
     EncodedPicture bytes;
@@ -112,6 +113,11 @@ public:
         while (resolutions < MaxResolutions && (std::min(width, height) >> resolutions) > 0)
             ++resolutions;
         parameters.numresolution = resolutions;
+        // Tiles keep OpenJPEG's working buffers to one tile's worth.
+        if (width > TileSize || height > TileSize) {
+            parameters.tile_size_on = OPJ_TRUE;
+            parameters.cp_tdx = parameters.cp_tdy = static_cast<int>(TileSize);
+        }
 
         Output out;
         out.bytes.reserve(static_cast<std::size_t>(width) * height * 3 / 2);
