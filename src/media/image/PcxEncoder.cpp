@@ -18,12 +18,20 @@ constexpr int MaxRun = 63;
 std::uint8_t* putPlaneLine(std::uint8_t* at, const std::uint8_t* plane, int length) {
     for (int x = 0; x < length;) {
         const std::uint8_t value = plane[x];
-        int run = 1;
+        if (x + 1 == length || plane[x + 1] != value) {
+            // Most bytes of a video frame stand alone. A lone byte with both
+            // top bits set would read as a run count: it goes as a run of
+            // one, chosen without a branch (it is as likely as not).
+            *at = 0xC1;
+            at += value >= 0xC0 ? 1 : 0;
+            *at++ = value;
+            ++x;
+            continue;
+        }
+        int run = 2;
         while (x + run < length && run < MaxRun && plane[x + run] == value)
             ++run;
-        // A lone byte with both top bits set would read as a run count.
-        if (run > 1 || value >= 0xC0)
-            *at++ = static_cast<std::uint8_t>(0xC0 | run);
+        *at++ = static_cast<std::uint8_t>(0xC0 | run);
         *at++ = value;
         x += run;
     }
