@@ -5,7 +5,7 @@
 # paired run (hyperfine, commands alternating round by round;
 # medians). Run by hand, niced:
 #
-#   nice -n 10 bench/extract.sh [FORMAT...]     (default: png jpeg bmp tif tga j2k)
+#   nice -n 10 bench/extract.sh [FORMAT...]     (default: all eleven)
 #
 # Environment: RUNS (rounds, default 5), WARMUP=0 (no warm-up round), VIDEO (use this
 # file instead of making one), LONG=0 (skip the 3-minute memory run),
@@ -13,9 +13,11 @@
 #
 # Columns: our and ffmpeg's median wall time, speed ratio (ffmpeg / ours, more
 # is faster), total output size ratio (ours / ffmpeg), our peak memory (max
-# RSS), and the ffmpeg tool's decode-only time (-f null) as the floor no
-# extraction can beat. JPEG and J2K also show the PSNR of one frame of each
-# side against the decoded frame, to show both sides are of one quality class.
+# RSS), the ffmpeg tool's decode-only time (-f null) as the floor no
+# extraction can beat and ours over it, and the machine's 1-minute load
+# average after the format's rounds. JPEG, GIF and J2K also show the PSNR of
+# one frame of each side against the decoded frame, to show both sides are of
+# one quality class (J2K is lossless both sides: "inf").
 #
 # The ffmpeg side, chosen to match ours in kind:
 #   png   defaults (lossless, as ours)
@@ -30,6 +32,15 @@
 #   tga   defaults (run-length coded, as ours)
 #   j2k   -pix_fmt rgb24 -pred dwt53 -format j2k: a lossless RGB codestream,
 #         as ours (left alone it is lossy 4:2:0 YCbCr wrapped in JP2)
+#   gif   palettegen=stats_mode=single + paletteuse=new=1, -f image2 (one file
+#         per picture, not an animation): a palette made for
+#         each picture, as ours (its default palette is made over the whole
+#         video, holding every frame in memory until the end)
+#   pcx   -pix_fmt rgb24: 24-bit run-length coded, as ours
+#   ras   -pix_fmt bgr24 -c:v sunrast: 24-bit, as ours (ours is uncompressed,
+#         its writer compresses by default)
+#   emf, wmf  ffmpeg has no metafile writer; its BMP is the nearest thing, the
+#         same uncompressed DIB without the metafile records
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,13 +71,17 @@ base=$(basename "${video%.*}")
 frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
 
 formats=("$@")
-[[ ${#formats[@]} -gt 0 ]] || formats=(png jpeg bmp tif tga j2k)
+[[ ${#formats[@]} -gt 0 ]] || formats=(bmp png jpeg tif tga pcx ras gif emf wmf j2k)
 declare -A ffmpeg_opts=(
-  [png]="" [jpeg]="-q:v 2" [bmp]="" [tga]=""
+  [png]="" [jpeg]="-q:v 2" [bmp]="" [tga]="" [emf]="" [wmf]=""
   [tif]="-pix_fmt rgb24 -compression_algo deflate -pred sub"
   [j2k]="-pix_fmt rgb24 -c:v jpeg2000 -pred dwt53 -format j2k"
+  [gif]="-vf split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1 -f image2"
+  [pcx]="-pix_fmt rgb24" [ras]="-pix_fmt bgr24 -c:v sunrast"
 )
-declare -A ext=([png]=png [jpeg]=jpeg [bmp]=bmp [tif]=tif [tga]=tga [j2k]=j2k)
+# The ffmpeg side's file name extension: it writes BMP for the metafiles.
+declare -A ext=([png]=png [jpeg]=jpeg [bmp]=bmp [tif]=tif [tga]=tga [j2k]=j2k [gif]=gif [pcx]=pcx [ras]=ras
+  [emf]=bmp [wmf]=bmp)
 
 # hyperfine's CSV: command,mean,stddev,median,user,system,min,max (seconds).
 # The median over rounds 1..RUNS of one command's time.
@@ -87,13 +102,20 @@ psnr_vs() { compare -metric PSNR "$1" "$2" null: 2>&1 || true; }
 middle=$((frames / 2))
 pick="select=eq(n\\,$((middle - 1)))"
 ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt709,format=rgb24" -frames:v 1 "$work/ref709.ppm"
+# (Below 720 lines Strovane takes untagged video as BT.601 too.)
+height=$(ffprobe -v error -select_streams v:0 -show_entries stream=height -of csv=p=0 "$video")
+our_ref=$work/ref709.ppm
+((height >= 720)) || our_ref=$work/ref601.ppm
 ffmpeg -nostdin -v error -i "$video" -vf "$pick,scale=in_color_matrix=bt601,format=rgb24" -frames:v 1 "$work/ref601.ppm"
 
 ours=$work/ours
 theirs=$work/theirs
-printf '%d frames of %s, %d cores, %d runs each\n\n' "$frames" "$(basename "$video")" "$(nproc)" "$RUNS"
-printf '%-5s %8s %8s %7s %7s %8s %8s %8s %8s %8s\n' format "ours s" "ffm. s" speed size "our MiB" "floor s" \
-  "floor x" "our dB" "ffm. dB"
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+printf '%d frames of %s, %d cores, %d runs each, load at the start %s\n\n' "$frames" "$(basename "$video")" \
+  "$(nproc)" "$RUNS" "$(load_now)"
+row_format='%-5s %8s %8s %7s %7s %8s %8s %8s %8s %8s %6s\n'
+# shellcheck disable=SC2059 # the format is the table's
+printf "$row_format" format "ours s" "ffm. s" speed size "our MiB" "floor s" "floor x" "our dB" "ffm. dB" load
 for format in "${formats[@]}"; do
   e=${ext[$format]:?unknown format $format}
   mkdir -p "$ours" "$theirs"
@@ -121,15 +143,16 @@ for format in "${formats[@]}"; do
   speed=$(awk -v a="$our_s" -v b="$their_s" 'BEGIN { printf "%.2f", b / a }')
   floor_x=$(awk -v a="$our_s" -v b="$floor_s" 'BEGIN { printf "%.2f", a / b }')
   our_db="" their_db=""
-  if [[ $format == jpeg || $format == j2k ]]; then
-    our_db=$(psnr_vs "$work/ref709.ppm" "$ours/$base/Frame$middle.$e")
+  if [[ $format == jpeg || $format == j2k || $format == gif ]]; then
+    our_db=$(psnr_vs "$our_ref" "$ours/$base/Frame$middle.$format")
     their_db=$(psnr_vs "$work/ref601.ppm" "$theirs/Frame$middle.$e")
   fi
   rm -rf "$ours/$base" "$theirs"
   rss=$(max_rss_mib $our_cmd)
   rm -rf "$ours/$base"
-  printf '%-5s %8s %8s %7s %7s %8s %8s %8s %8s %8s\n' "$format" "$our_s" "$their_s" "$speed" "$size" "$rss" \
-    "$floor_s" "$floor_x" "$our_db" "$their_db"
+  # shellcheck disable=SC2059
+  printf "$row_format" "$format" "$our_s" "$their_s" "$speed" "$size" "$rss" "$floor_s" "$floor_x" "$our_db" \
+    "$their_db" "$(load_now)"
 done
 echo "speed = ffmpeg time / ours (more is faster); size = our bytes / ffmpeg's; floor x = ours / decode-only"
 

@@ -8,11 +8,28 @@
 #include "media/FrameBits.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace strovane {
 
-using EncodedPicture = std::vector<std::uint8_t>;
+// Makes room without zeroing it: an encoder writes every byte it makes room
+// for, and zeroing a 1080p picture first costs as much as writing it.
+// resize(n, 0) and the like still fill with the value given.
+template <typename T> struct UnfilledAllocator : std::allocator<T> {
+    using value_type = T;
+    template <typename U> struct rebind { using other = UnfilledAllocator<U>; };
+    UnfilledAllocator() noexcept = default;
+    template <typename U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using EncodedPicture = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
 
 class ImageEncoder {
 public:

@@ -11,7 +11,10 @@ namespace {
 // Work areas: the encoded picture in memory plus the encoder's own buffers,
 // from the peak memory of writing 1080p noise (the largest output) less the
 // frame, measured with /usr/bin/time. OpenJPEG keeps every channel as 32-bit
-// samples and the code-blocks besides: an 8K frame needs a gigabyte.
+// samples (12 bytes a pixel) beside the codestream; the encoder's tiles keep
+// the rest to one tile's worth. Its 28 is generous (two 1080p frames in
+// flight peaked at 172 MiB for the whole process) yet lets two 1080p frames
+// fit the pool's budget, so both cores encode.
 constexpr std::array Formats{
     ImageFormat{"bmp", ".bmp", &ImageFile::SaveBMP, &bmpEncoder, 2},
     ImageFormat{"gif", ".gif", &ImageFile::SaveGIF, &gifEncoder, 17},
@@ -21,7 +24,7 @@ constexpr std::array Formats{
     ImageFormat{"wmf", ".wmf", &ImageFile::SaveWMF, &wmfEncoder, 2},
     ImageFormat{"pcx", ".pcx", &ImageFile::SavePCX, &pcxEncoder, 5},
     ImageFormat{"tga", ".tga", &ImageFile::SaveTGA, &tgaEncoder, 5},
-    ImageFormat{"j2k", ".j2k", &ImageFile::SaveJ2K, &j2kEncoder, 30},
+    ImageFormat{"j2k", ".j2k", &ImageFile::SaveJ2K, &j2kEncoder, 28},
     ImageFormat{"ras", ".ras", &ImageFile::SaveRAS, &rasEncoder, 2},
     ImageFormat{"tif", ".tif", &ImageFile::SaveTIF, &tiffEncoder, 5},
 };

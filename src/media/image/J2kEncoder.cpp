@@ -16,6 +16,7 @@ namespace strovane {
 namespace {
 
 constexpr int MaxResolutions = 6;
+constexpr OPJ_UINT32 TileSize = 512;
 
 struct Output {
     EncodedPicture bytes;
@@ -27,7 +28,7 @@ OPJ_SIZE_T writeBytes(void* buffer, OPJ_SIZE_T size, void* user) {
     auto* out = static_cast<Output*>(user);
     try {
         if (out->bytes.size() < out->position + size)
-            out->bytes.resize(out->position + size);
+            out->bytes.resize(out->position + size, 0); // a gap left by a seek reads as zeros
         std::memcpy(out->bytes.data() + out->position, buffer, size);
         out->position += size;
         return size;
@@ -112,6 +113,11 @@ public:
         while (resolutions < MaxResolutions && (std::min(width, height) >> resolutions) > 0)
             ++resolutions;
         parameters.numresolution = resolutions;
+        // Tiles keep OpenJPEG's working buffers to one tile's worth.
+        if (width > TileSize || height > TileSize) {
+            parameters.tile_size_on = OPJ_TRUE;
+            parameters.cp_tdx = parameters.cp_tdy = static_cast<int>(TileSize);
+        }
 
         Output out;
         out.bytes.reserve(static_cast<std::size_t>(width) * height * 3 / 2);

@@ -37,13 +37,8 @@ inline void appendLe32(EncodedPicture& out, std::uint32_t v) {
 }
 
 // Copies one row of RGB pixels as BGR, the order of BMP, TGA and Sun raster.
-inline void copyRowAsBgr(std::uint8_t* to, const std::uint8_t* from, int width) {
-    for (int x = 0; x < width; ++x, to += 3, from += 3) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-    }
-}
+// The rows must not overlap.
+void copyRowAsBgr(std::uint8_t* to, const std::uint8_t* from, int width);
 
 namespace dib {
 

@@ -46,7 +46,7 @@ tmsize_t writeBytes(thandle_t handle, void* buffer, tmsize_t size) {
     try {
         const std::size_t n = static_cast<std::size_t>(size);
         if (f.bytes.size() < f.position + n)
-            f.bytes.resize(f.position + n);
+            f.bytes.resize(f.position + n, 0); // a gap left by a seek reads as zeros
         std::memcpy(f.bytes.data() + f.position, buffer, n);
         f.position += n;
         return size;

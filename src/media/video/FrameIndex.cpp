@@ -1,6 +1,7 @@
 #include "media/video/FrameIndex.h"
 
 #include "media/video/InputFile.h"
+#include "media/video/SampleTablePass.h"
 #include "media/video/StreamDecoder.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ int listedFrames(AVStream* st) {
     return listed;
 }
 
-FrameIndex buildFrameIndex(const std::string& path) {
+FrameIndex buildFrameIndex(const std::string& path, IndexPass pass) {
     InputFile input(path);
     if (input.videoStream() < 0)
         return {};
@@ -199,7 +200,14 @@ FrameIndex buildFrameIndex(const std::string& path) {
         index.listed = listed;
         return index;
     }
-    FrameIndex index = indexFromPackets(readPackets(input), step);
+    std::vector<PacketInfo> packets;
+    if (pass == IndexPass::Quickest && SampleTablePass::applies(input)) {
+        SampleTablePass tableOnly(input);
+        packets = tableOnly.packets();
+    } else {
+        packets = readPackets(input);
+    }
+    FrameIndex index = indexFromPackets(packets, step);
     index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
     index.listed = listed;
     return index;

@@ -70,11 +70,17 @@ class InputFile;
 // (25 fps where the stream gives no rate); at least 1.
 std::int64_t frameDurationOf(const InputFile& input);
 
+// How the packets are gone over: Quickest reads only the sample table where
+// the file has one that lists every sample (MP4, QuickTime), and every
+// packet elsewhere; ReadingEverySample reads every packet's bytes everywhere.
+// Both give the same index.
+enum class IndexPass { Quickest, ReadingEverySample };
+
 // Builds the index of the video stream of path. Counts packets without
 // decoding; where packets and pictures differ (field pictures sent one per
 // packet in program/transport streams) it counts decoded frames instead.
 // Throws MediaError.
-FrameIndex buildFrameIndex(const std::string& path);
+FrameIndex buildFrameIndex(const std::string& path, IndexPass pass = IndexPass::Quickest);
 
 // The same from a sequence of packets, in decoding order, as the demuxer gives
 // them (times in the stream's time base; AV_NOPTS_VALUE when absent).

@@ -32,8 +32,11 @@ TEST_P(LosslessRoundTrip, ReadsBackPixelExactAtOddSizes) {
     ASSERT_NE(format, nullptr);
     TempDir dir;
     ImageFile writer;
-    // Widths whose rows need padding to 2, 4 and 32 bytes, single rows and columns.
-    for (auto [width, height] : {std::pair{1, 1}, {7, 5}, {33, 3}, {2, 9}, {1, 17}, {127, 64}}) {
+    // Widths whose rows need padding to 2, 4 and 32 bytes, single rows and
+    // columns, and rows that end on, just past and just short of the
+    // five-pixel steps of the colour-order swap.
+    for (auto [width, height] :
+         {std::pair{1, 1}, {7, 5}, {33, 3}, {2, 9}, {1, 17}, {127, 64}, {5, 3}, {6, 2}, {10, 2}, {11, 3}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const FrameBits frame = patternFrame(width, height);
         const auto file = dir / ("frame" + std::string(format->extension));
