@@ -34,7 +34,9 @@ ASAN_BUILD_DIR=${STROVANE_ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$ASAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTROVANE_WERROR=ON \
   -DSTROVANE_SANITIZE=ON
 cmake --build "$ASAN_BUILD_DIR"
-# Nothing is suppressed: Qt, FFmpeg and the image libraries run clean here.
+# Nothing is suppressed: Qt, FFmpeg and the image libraries run clean here,
+# except two faults of system libraries that only the desktop test's real X
+# display reaches (tests/desktop/DesktopRunTest.cpp says which).
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -j "$(nproc)"

@@ -117,7 +117,7 @@ X11Session::X11Session() {
     }
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     // The programs' answers to a ping go to the root window, to those who
-    // listen there for structure (Qt) or substructure (the specification) events.
+    // listen there for structure (as Qt sends them) or substructure events.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);

@@ -244,8 +244,11 @@ void make(Fixture kind, const fs::path& out) {
     }
     case Fixture::TruncatedMp4: {
         const fs::path whole = out.string() + ".whole.mp4";
-        ok = runFfmpeg("-f lavfi -i testsrc2=s=320x240:r=25 -frames:v 180 -c:v libx264 -preset veryfast "
-                       "-bf 2 -g 50 -movflags +faststart -f mp4 " +
+        // One encoder thread: the same bytes every time, so the cut lands in
+        // the same sample (x264's threads make each encode differ, and some
+        // cuts leave a concealed picture, which counts as failed).
+        ok = runFfmpeg("-f lavfi -i testsrc2=s=320x240:r=25 -frames:v 180 -c:v libx264 -threads 1 "
+                       "-preset veryfast -bf 2 -g 50 -movflags +faststart -f mp4 " +
                        shellQuote(whole));
         if (ok) {
             const std::string bytes = readFile(whole);
