@@ -46,6 +46,7 @@ StreamDecoder::StreamDecoder(InputFile& input, int stream)
 
 void StreamDecoder::flush() {
     avcodec_flush_buffers(m_codec.get());
+    m_failuresWhileDraining = 0;
     m_inputDone = false;
     m_drained = false;
 }
@@ -106,10 +107,16 @@ AVFrame* StreamDecoder::nextDecodedFrame() {
         }
         if (rc == AVERROR(ENOMEM))
             fail(m_input.path(), "out of memory while decoding");
-        if (rc != AVERROR(EAGAIN))
-            ++m_decodeErrors;
         if (m_input.expired())
             fail(m_input.path(), "timed out while decoding");
+        if (rc != AVERROR(EAGAIN)) {
+            ++m_decodeErrors;
+            // With frame threads a damaged packet fails when its thread is
+            // asked for its picture, which may be while the decoder is being
+            // drained: the whole pictures still inside it come after.
+            if (m_inputDone && ++m_failuresWhileDraining <= MaxFailuresWhileDraining)
+                continue;
+        }
         if (!feed()) {
             m_drained = true;
             return nullptr;

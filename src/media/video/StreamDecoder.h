@@ -49,6 +49,9 @@ private:
     bool m_drained = false;
     int m_decodeErrors = 0;
     std::int64_t m_skipBefore = INT64_MIN;
+    // A decoder that fails without end while drained is given up on.
+    static constexpr int MaxFailuresWhileDraining = 64;
+    int m_failuresWhileDraining = 0;
 };
 
 } // namespace strovane::ff

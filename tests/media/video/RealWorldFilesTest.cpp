@@ -123,10 +123,9 @@ TEST(TruncatedMp4, TheCountIsWhatDecodedAndTheLastFrameSeeks) {
     EXPECT_EQ(video.CurrentFrame(), yielded);
 }
 
-// Known fault, not yet mended: at the cut, the last two pictures the tool
-// still makes whole (frames 90 and 91 of 91 with this fixture, both intact)
-// do not come out here, whatever the cut's place. Enable once they do.
-TEST(TruncatedMp4, DISABLED_YieldsEveryFrameTheToolDecodesBeforeTheCut) {
+// Every picture the tool makes before the cut comes out here too, the whole
+// ones the decoder still holds when the damaged packet fails included.
+TEST(TruncatedMp4, YieldsEveryFrameTheToolDecodesBeforeTheCut) {
     VideoFile video;
     const std::string path = fixtureVideo(Fixture::TruncatedMp4).string();
     video.Open(path);
