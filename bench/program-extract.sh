@@ -9,18 +9,12 @@
 # Environment: ROUNDS (default 3), VIDEO (use this file), STROVANE_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/video.sh
 BUILD_DIR=${STROVANE_BUILD_DIR:-build}
 cmake --build "$BUILD_DIR" --target program_extract_bench >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if [[ -n ${VIDEO:-} ]]; then
-  video=$(realpath "$VIDEO")
-else
-  video=$work/clip.mp4
-  echo "making a 1080p test video..." >&2
-  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
-    -t 10 -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video"
-fi
+video=$(bench_video "$work" "${VIDEO:-}")
 frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
 formats=("$@")
 [[ ${#formats[@]} -gt 0 ]] || formats=(BMP PNG JPEG)

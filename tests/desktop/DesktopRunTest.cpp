@@ -5,6 +5,7 @@
 // run, and closing it mid-run (answer: stop) ends the program with status 0,
 // the settings saved and only complete pictures on disk.
 
+#include "WindowPlaces.h"
 #include "X11Session.h"
 
 #include "settings/StoredSettings.h"
@@ -29,23 +30,7 @@ namespace {
 
 constexpr int Frames = 90;
 
-// Where the window's parts are, in pixels from its top-left corner: the
-// skin's caption and left edge, then each control's place in its group, as
-// the window lays them out in twips (15 to a pixel).
-constexpr int ClientLeft = 10, ClientTop = 30;
-constexpr int PreviewLeft = ClientLeft + 105 / 15, PreviewTop = ClientTop + 1650 / 15;
-struct Point {
-    int x, y;
-};
-constexpr Point centreOf(int left, int top, int width, int height) {
-    return {PreviewLeft + (left + width / 2) / 15, PreviewTop + (top + height / 2) / 15};
-}
-constexpr Point ExtractAllButton = centreOf(3435, 4950, 1575, 435);
-constexpr Point PlayButton = centreOf(480, 4275, 1215, 435);
-constexpr Point SliderNearItsEnd{PreviewLeft + (105 + 5700) / 15, PreviewTop + (2700 + 165) / 15};
-// The status bar, where the progress bar shows beside the status text.
-constexpr int StatusLeft = ClientLeft, StatusTop = ClientTop + 7590 / 15, StatusWidth = 6585 / 15,
-              StatusHeight = 255 / 15;
+using namespace places;
 
 // A picture that was written whole: PNG signature first, IEND chunk last.
 bool completePng(const fs::path& file) {

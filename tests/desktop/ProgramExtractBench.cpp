@@ -9,6 +9,7 @@
 // The program's time runs from the click on "Extract all frames" until the
 // last picture is in the folder; the tool's is its whole run.
 
+#include "WindowPlaces.h"
 #include "X11Session.h"
 
 #include "settings/StoredSettings.h"
@@ -83,9 +84,8 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(1s);
     const auto [left, top] = x.origin(*window);
-    // The centre of "Extract all frames": the skin's edge, its group, its place.
-    const std::string clickX = std::to_string(left + 10 + (105 + 3435 + 1575 / 2) / 15);
-    const std::string clickY = std::to_string(top + 30 + (1650 + 4950 + 435 / 2) / 15);
+    const std::string clickX = std::to_string(left + strovane::test::places::ExtractAllButton.x);
+    const std::string clickY = std::to_string(top + strovane::test::places::ExtractAllButton.y);
     const fs::path subfolder = out / video.stem();
 
     std::vector<double> ours, tool;

@@ -105,9 +105,11 @@ TEST(TrimmedMp4, CountsWhatIsShownAndLosesNothing) {
     }
 }
 
-// A file cut off half-way: the decoder is drained at the damage, and the
-// count and the pictures agree with what decodes.
-TEST(TruncatedMp4, TheCountIsWhatDecodedAndTheLastFrameSeeks) {
+// A file cut off half-way: the decoder is drained at the damage, every
+// picture the tool makes before the cut comes out (the whole ones the decoder
+// still holds when the damaged packet fails included), and the count and the
+// pictures agree with what decodes.
+TEST(TruncatedMp4, YieldsEveryFrameThatDecodesAndSaysWhereItStopped) {
     VideoFile video;
     const std::string path = fixtureVideo(Fixture::TruncatedMp4).string();
     video.Open(path);
@@ -116,27 +118,16 @@ TEST(TruncatedMp4, TheCountIsWhatDecodedAndTheLastFrameSeeks) {
         ++yielded;
     EXPECT_GT(yielded, 50);
     EXPECT_LT(yielded, 180);
-    EXPECT_EQ(video.FrameCount(), yielded) << "the count is what decoded";
-    EXPECT_EQ(video.CurrentFrame(), yielded);
-    video.SeekFrame(yielded);
-    ASSERT_FALSE(video.GetFrameBits().empty());
-    EXPECT_EQ(video.CurrentFrame(), yielded);
-}
-
-// Every picture the tool makes before the cut comes out here too, the whole
-// ones the decoder still holds when the damaged packet fails included.
-TEST(TruncatedMp4, YieldsEveryFrameTheToolDecodesBeforeTheCut) {
-    VideoFile video;
-    const std::string path = fixtureVideo(Fixture::TruncatedMp4).string();
-    video.Open(path);
-    int yielded = 0;
-    while (!video.GetFrameBits().empty())
-        ++yielded;
     // The tool on one thread gives up on the cut-off last sample; with
     // threads the decoder may make what it can of it.
     const int expected = framesTheToolDecodes(path);
     EXPECT_GE(yielded, expected);
     EXPECT_LE(yielded, expected + 1);
+    EXPECT_EQ(video.FrameCount(), yielded) << "the count is what decoded";
+    EXPECT_EQ(video.CurrentFrame(), yielded);
+    video.SeekFrame(yielded);
+    ASSERT_FALSE(video.GetFrameBits().empty());
+    EXPECT_EQ(video.CurrentFrame(), yielded);
 }
 
 // Where the container's figure is a marker or a guess, the frames tell.

@@ -1,0 +1,18 @@
+# The benchmarks' video, defined once so that their figures are of the same
+# thing: 1080p H.264, 10 s at 30 fps, one keyframe every 250 frames (scene
+# cuts add none), noisy moving test pictures. Sourced by the bench scripts.
+#
+#   video=$(bench_video "$work" "${VIDEO:-}")   # the given file, or one made in $work
+
+bench_video() {
+  local work=$1 given=${2:-}
+  if [[ -n $given ]]; then
+    realpath "$given"
+    return
+  fi
+  local video=$work/gop250-1080p.mp4
+  echo "making a 1080p test video..." >&2
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
+    -t 10 -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video" || return 1
+  echo "$video"
+}
