@@ -24,7 +24,9 @@ BUILD_DIR=${STROVANE_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTROVANE_WERROR=ON
 cmake --build "$BUILD_DIR"
 # Widget tests draw offscreen; nothing needs a real display.
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+# A test that hangs fails after ten minutes instead of holding CI to its
+# limit; tests that need longer set their own TIMEOUT.
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)"
 
 [[ $sanitize == 1 ]] || exit 0
 
@@ -39,4 +41,4 @@ cmake --build "$ASAN_BUILD_DIR"
 # display reaches (tests/desktop/DesktopRunTest.cpp says which).
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -j "$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)"
