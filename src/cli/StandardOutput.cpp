@@ -1,6 +1,7 @@
 #include "cli/StandardOutput.h"
 
 #include "cli/Commands.h"
+#include "cli/StopSignals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,7 +33,9 @@ void failed(int error) {
 bool writeAll(const char* data, std::size_t size) {
     while (size > 0 && g_writeError == 0) {
         const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0 && errno == EINTR) // a stop signal; the write goes on
+        // A stop signal breaks off a write to a reader that takes nothing:
+        // the run must still end. Any other interruption is no failure.
+        if (n < 0 && errno == EINTR && !stopRequested())
             continue;
         if (n <= 0) {
             failed(n < 0 ? errno : EIO);

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     else
         code = runCommand(command, std::vector<std::string>(words.begin() + 1, words.end()));
     // extract has told of a reader that went away, with what it wrote.
-    if (!finishStandardOutput(stopSignal() != SIGPIPE) && code == ExitOk)
+    const bool told = command == "extract" && code == 128 + SIGPIPE;
+    if (!finishStandardOutput(!told) && code == ExitOk)
         return ExitFailure;
     return code;
 }

@@ -116,11 +116,13 @@ TEST(CliClosedOutput, OtherRunsFailWithTheReasonOrFinishWhenTheyWriteNothing) {
     } cases[] = {
         {{"frame", video, "--number", "2", "--out", "-"}, 1, "strovane-cli: standard output: Broken pipe\n"},
         {{"info", video}, 1, "strovane-cli: standard output: Broken pipe\n"},
+        // Only a run that wrote pictures has pictures to tell of.
+        {{"extract", "--help"}, 1, "strovane-cli: standard output: Broken pipe\n"},
         // Nothing to standard output, so nothing stops it.
         {{"extract", video, "--to", "2", "--quiet"}, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments[0]);
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
         const ClosedRun run = runIntoClosedPipe(c.arguments, dir.path());
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.exitCode) << described(run.status);
         EXPECT_EQ(run.err, c.message);
