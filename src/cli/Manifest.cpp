@@ -26,6 +26,7 @@ std::string csvField(const std::string& s) {
     return out + '"';
 }
 
+// The path made absolute and tidied (./, ..) by its text alone.
 fs::path tidyPath(const std::string& path) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
