@@ -71,7 +71,7 @@ std::vector<std::string> shardOf(const std::vector<std::string>& items, long lon
     return {items.begin() + (k - 1) * size / n, items.begin() + k * size / n};
 }
 
-std::vector<std::string> batchInputs(const Arguments& args) {
+std::vector<std::string> listedInputs(const Arguments& args) {
     std::vector<std::string> videos = args.videos;
     if (const auto list = args.value("list")) {
         std::vector<std::string> listed = readVideoList(*list);
@@ -79,9 +79,13 @@ std::vector<std::string> batchInputs(const Arguments& args) {
     }
     if (videos.empty() && !args.has("list"))
         throw UsageError("which video? Give its path, or --list FILE");
+    return videos;
+}
+
+std::vector<std::string> shardInputs(const Arguments& args, const std::vector<std::string>& videos) {
     if (const auto shard = args.value("shard")) {
         const auto [k, n] = shardOption(*shard);
-        videos = shardOf(videos, k, n);
+        return shardOf(videos, k, n);
     }
     return videos;
 }

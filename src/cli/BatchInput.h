@@ -19,7 +19,9 @@ std::vector<std::string> readVideoList(const std::string& path);
 // once, in order, and differ in size by one at most.
 std::vector<std::string> shardOf(const std::vector<std::string>& items, long long k, long long n);
 
-// The videos given, listed and sharded as the options say.
-std::vector<std::string> batchInputs(const Arguments& args);
+// The videos given and listed, every part of them.
+std::vector<std::string> listedInputs(const Arguments& args);
+// This machine's part of them, as --shard says (all of them without it).
+std::vector<std::string> shardInputs(const Arguments& args, const std::vector<std::string>& videos);
 
 } // namespace strovane::cli

@@ -7,6 +7,8 @@
 #include "cli/SelectionOptions.h"
 #include "cli/StopSignals.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +31,22 @@ bool writeManifest(const std::optional<Manifest>& manifest) {
     } catch (const std::exception& e) {
         report(e.what());
         return false;
+    }
+}
+
+// The line that ends a run of several videos: which failed, or how many
+// were extracted.
+void summarise(const std::vector<std::string>& videos, const std::vector<std::string>& failed, bool quiet) {
+    if (videos.size() == 1)
+        return;
+    if (!failed.empty()) {
+        std::string names;
+        for (const std::string& video : failed)
+            names += (names.empty() ? "" : ", ") + video;
+        report(std::to_string(failed.size()) + " of " + std::to_string(videos.size()) +
+               " videos failed: " + names);
+    } else if (!quiet) {
+        std::cout << "extracted " << videos.size() << (videos.size() == 1 ? " video" : " videos") << '\n';
     }
 }
 
@@ -68,13 +86,21 @@ int runExtract(const std::vector<std::string>& words) {
     std::optional<Manifest> manifest;
     if (const auto file = args.value("manifest"))
         settings.manifest = &manifest.emplace(*file);
-    const std::vector<std::string> videos = batchInputs(args);
+    // Every input of every shard is kept from the manifest: a machine that
+    // writes over another's video loses it for that machine.
+    const std::vector<std::string> inputs = listedInputs(args);
+    const std::optional<std::string> list = args.value("list");
+    if (manifest)
+        manifest->refuseInputs(inputs, list ? &*list : nullptr);
+    const std::vector<std::string> videos = shardInputs(args, inputs);
 
     std::error_code ec;
     if (!fs::is_directory(settings.outDir, ec)) {
         report(settings.outDir + ": no such folder");
         return ExitFailure;
     }
+    std::atomic<long long> written = 0;
+    settings.written = &written;
     std::set<std::string> folders;
     std::vector<std::string> failed;
     // A signal that comes after the last video is done stops nothing: the
@@ -82,7 +108,9 @@ int runExtract(const std::vector<std::string>& words) {
     bool stopped = false;
     for (const std::string& video : videos) {
         if (stopRequested()) {
-            report(video + ": not started, stopped by " + strsignal(stopSignal()));
+            // A reader that went away is told of once, below.
+            if (stopSignal() != SIGPIPE)
+                report(video + ": not started, stopped by " + strsignal(stopSignal()));
             stopped = true;
             break;
         }
@@ -95,19 +123,19 @@ int runExtract(const std::vector<std::string>& words) {
         }
     }
     const bool manifestWritten = writeManifest(manifest);
+    if (!stopped)
+        summarise(videos, failed, settings.quiet);
+    // Standard output whose reader went away, during the run or at its last
+    // line, ends it as SIGPIPE would have, with what it wrote told.
+    std::cout.flush();
+    if (stopRequested() && stopSignal() == SIGPIPE) {
+        const long long pictures = written;
+        report("standard output was closed; " + std::to_string(pictures) +
+               (pictures == 1 ? " picture was" : " pictures were") + " written, each one complete");
+        return 128 + SIGPIPE;
+    }
     if (stopped)
         return 128 + stopSignal();
-    if (videos.size() != 1) {
-        if (!failed.empty()) {
-            std::string names;
-            for (const std::string& video : failed)
-                names += (names.empty() ? "" : ", ") + video;
-            report(std::to_string(failed.size()) + " of " + std::to_string(videos.size()) +
-                   " videos failed: " + names);
-        } else if (!settings.quiet) {
-            std::cout << "extracted " << videos.size() << (videos.size() == 1 ? " video" : " videos") << '\n';
-        }
-    }
     return failed.empty() && manifestWritten ? ExitOk : ExitFailure;
 }
 

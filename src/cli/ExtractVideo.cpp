@@ -38,6 +38,8 @@ FrameWriterPool::WriteFunction pictureWriter(const ExtractSettings& settings, st
             ++kept;
         else
             (ImageFile().*format.save)(bits, path);
+        if (!present && settings.written != nullptr)
+            ++*settings.written;
         if (settings.manifest != nullptr) {
             const std::uintmax_t bytes = fs::file_size(path, ec);
             settings.manifest->complete(path, ec ? 0 : bytes);

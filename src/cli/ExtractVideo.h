@@ -6,6 +6,7 @@
 #include "media/image/ImageFormats.h"
 #include "media/pipeline/ExtractFrames.h"
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -20,7 +21,8 @@ struct ExtractSettings {
     bool skipExisting = false;
     bool sync = false;
     bool quiet = false;
-    Manifest* manifest = nullptr; // may be null
+    Manifest* manifest = nullptr;              // may be null
+    std::atomic<long long>* written = nullptr; // counts the pictures written, when set
 };
 
 enum class VideoOutcome { Done, Failed, Stopped };

@@ -1,6 +1,6 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
-#include "cli/Manifest.h"
+#include "cli/JsonText.h"
 #include "media/video/VideoFile.h"
 
 #include <iostream>

@@ -1,11 +1,14 @@
 #include "cli/Manifest.h"
 
 #include "cli/Arguments.h"
+#include "cli/JsonText.h"
 #include "media/image/AtomicFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,36 +26,19 @@ std::string csvField(const std::string& s) {
     return out + '"';
 }
 
-} // namespace
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + '"';
+// The path made absolute and tidied (./, ..) by its text alone.
+fs::path tidyPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return (ec ? fs::path(path) : absolute).lexically_normal();
 }
+
+// The name's exact bytes for a JSON line, where its text could not keep them.
+std::string exactBytes(const char* field, const std::string& name) {
+    return isUtf8(name) ? std::string() : ",\"" + std::string(field) + "_bytes\":\"" + base64(name) + '"';
+}
+
+} // namespace
 
 Manifest::Manifest(std::string path) : m_path(std::move(path)) {
     const fs::path p(m_path);
@@ -67,6 +53,34 @@ Manifest::Manifest(std::string path) : m_path(std::move(path)) {
         throw UsageError("--manifest " + m_path + ": no such folder " + folder.string());
     if (fs::is_directory(p, ec))
         throw UsageError("--manifest " + m_path + ": is a folder");
+}
+
+void Manifest::refuseInputs(const std::vector<std::string>& videos, const std::string* list) const {
+    // The same spelling once made absolute and tidied (./, ..): clear without
+    // asking the file system. A manifest that is there already is also known
+    // by its device and inode, which see through links of either kind and
+    // through any spelling; one that is not there cannot be a file read.
+    const fs::path tidy = tidyPath(m_path);
+    struct stat manifest {};
+    const bool exists = ::stat(m_path.c_str(), &manifest) == 0;
+    const auto same = [&](const struct stat& input) {
+        return exists && input.st_dev == manifest.st_dev && input.st_ino == manifest.st_ino;
+    };
+    const auto refuse = [&](const std::string& what) {
+        throw UsageError("--manifest " + m_path + ": is " + what + "; the manifest would be written over it");
+    };
+    if (list != nullptr) {
+        struct stat input {};
+        if (*list == "-" ? ::fstat(STDIN_FILENO, &input) == 0 && same(input)
+                         : tidyPath(*list) == tidy || (::stat(list->c_str(), &input) == 0 && same(input)))
+            refuse(*list == "-" ? "the list of videos read from standard input"
+                                : "the list of videos " + *list);
+    }
+    for (const std::string& video : videos) {
+        struct stat input {};
+        if (tidyPath(video) == tidy || (exists && ::stat(video.c_str(), &input) == 0 && same(input)))
+            refuse("the video " + video);
+    }
 }
 
 void Manifest::add(const std::string& video, const SelectedFrame& frame) {
@@ -92,7 +106,8 @@ void Manifest::write() const {
             out << "{\"video\":" << jsonString(row.video) << ",\"file\":" << jsonString(f.file)
                 << ",\"frame\":" << f.number << ",\"time_ms\":" << f.timeMs
                 << ",\"timestamp\":" << f.timestamp << ",\"keyframe\":" << (f.keyframe ? "true" : "false")
-                << ",\"bytes\":" << bytes->second << "}\n";
+                << ",\"bytes\":" << bytes->second << exactBytes("video", row.video)
+                << exactBytes("file", f.file) << "}\n";
         else
             out << csvField(row.video) << ',' << csvField(f.file) << ',' << f.number << ',' << f.timeMs << ','
                 << f.timestamp << ',' << (f.keyframe ? 1 : 0) << ',' << bytes->second << "\n";

@@ -3,7 +3,9 @@
 // frame number, time in ms, the stream's timestamp, keyframe or not, bytes),
 // as CSV or as JSON lines by the file's extension. Rows are gathered while
 // the writers work and the file is put in place whole by write(), so a
-// reader never sees half of it.
+// reader never sees half of it. In JSON lines a name that is no UTF-8 is
+// written readable, its exact bytes beside it in base64 (video_bytes,
+// file_bytes); CSV holds any bytes as they are.
 
 #include "media/pipeline/ExtractFrames.h"
 
@@ -20,6 +22,11 @@ public:
     // UsageError naming --manifest for an extension other than .csv or
     // .jsonl, or a folder that does not exist.
     explicit Manifest(std::string path);
+
+    // UsageError naming --manifest when the manifest is one of the videos
+    // or the list of them (list: the --list path, "-" for standard input,
+    // null without one): writing it would put the rows in that file's place.
+    void refuseInputs(const std::vector<std::string>& videos, const std::string* list) const;
 
     // A frame handed to the writers (on the thread that reads the video).
     void add(const std::string& video, const SelectedFrame& frame);
@@ -42,8 +49,5 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::uintmax_t> m_bytes;
 };
-
-// A JSON string literal of s.
-std::string jsonString(const std::string& s);
 
 } // namespace strovane::cli

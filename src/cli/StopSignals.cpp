@@ -25,6 +25,12 @@ void catchStopSignals() {
         ::sigaction(number, &action, nullptr);
 }
 
+void requestStop(int signal) {
+    int none = 0;
+    received.compare_exchange_strong(none, signal);
+    requested.store(true);
+}
+
 const std::atomic<bool>& stopRequested() {
     return requested;
 }

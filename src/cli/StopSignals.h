@@ -11,6 +11,10 @@ namespace strovane::cli {
 // From here on those signals only ask the run to stop.
 void catchStopSignals();
 
+// Asks the run to stop as that signal would, for a cause that comes as no
+// signal (standard output whose reader went away). The first cause stays.
+void requestStop(int signal);
+
 // Set once one of them has arrived.
 const std::atomic<bool>& stopRequested();
 // The signal that arrived, 0 before one did.

@@ -66,8 +66,8 @@ std::string usageText() {
            "  strovane-cli --help-all      every command's options\n"
            "Any command takes --verbose: FFmpeg's own warnings are shown on stderr.\n"
            "Exit codes: 0 done, 1 failed (the reason on stderr), 2 bad usage;\n"
-           "extract stopped by Ctrl-C, SIGTERM or SIGHUP: 128 + the signal, every picture written "
-           "complete.\n";
+           "extract stopped by Ctrl-C, SIGTERM or SIGHUP: 128 + the signal, by the reader of\n"
+           "standard output going away: 141; every picture written complete.\n";
 }
 
 void report(const std::string& message) {

@@ -6,6 +6,7 @@
 #include "cli/StopSignals.h"
 #include "media/video/LibraryMessages.h"
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -63,8 +64,18 @@ int main(int argc, char** argv) {
     const std::string& command = words[0];
     // Caught from the start, so a signal while the video is opened stops
     // the run before it writes anything.
-    if (command == "extract")
+    // A reader of standard output that goes away stops extract as a signal
+    // would, finishing the pictures in hand and writing the manifest; the
+    // other commands have nothing to finish and fail with the reason.
+    if (command == "extract") {
         catchStopSignals();
+        watchStandardOutput([](int error) {
+            if (error == EPIPE)
+                requestStop(SIGPIPE);
+        });
+    } else {
+        watchStandardOutput(nullptr);
+    }
     int code = ExitOk;
     if (command == "--help" || command == "-h" || command == "help")
         std::cout << usageText();
@@ -77,7 +88,9 @@ int main(int argc, char** argv) {
         std::cout << "strovane-cli " << STROVANE_VERSION << '\n';
     else
         code = runCommand(command, std::vector<std::string>(words.begin() + 1, words.end()));
-    if (!finishStandardOutput() && code == ExitOk)
+    // extract has told of a reader that went away, with what it wrote.
+    const bool told = command == "extract" && code == 128 + SIGPIPE;
+    if (!finishStandardOutput(!told) && code == ExitOk)
         return ExitFailure;
     return code;
 }

@@ -10,13 +10,14 @@
 
 namespace strovane::test {
 
-CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir) {
+CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir,
+                 const std::filesystem::path& input) {
     const auto out = workDir / ".cli-out", err = workDir / ".cli-err";
     // A hang ends the run with 124 (timeout's answer) rather than stalling the suite.
     const std::string command = "cd " + shellQuote(workDir) + " && timeout -k 10 " +
                                 std::to_string(CliTimeoutSeconds) + " " + shellQuote(STROVANE_CLI_PATH) +
-                                " " + arguments + " >" + shellQuote(out) + " 2>" + shellQuote(err) +
-                                " </dev/null";
+                                " " + arguments + " >" + shellQuote(out) + " 2>" + shellQuote(err) + " <" +
+                                shellQuote(input);
     const int status = std::system(command.c_str());
     CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     std::filesystem::remove(out);

@@ -18,8 +18,10 @@ struct CliResult {
 // Long enough for any fixture under the sanitizers; a run past it is a hang.
 constexpr int CliTimeoutSeconds = 120;
 
-// arguments are shell words, quoted by the caller where needed.
-CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir);
+// arguments are shell words, quoted by the caller where needed. Standard
+// input is the file named (relative to workDir), /dev/null without one.
+CliResult runCli(const std::string& arguments, const std::filesystem::path& workDir,
+                 const std::filesystem::path& input = "/dev/null");
 
 // A 24-bit BMP file as written by the picture writer; empty when unreadable.
 FrameBits readBmp(const std::filesystem::path& file);
