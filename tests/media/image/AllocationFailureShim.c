@@ -12,7 +12,12 @@
  * that crash inside themselves when one fails, which no caller can prevent.
  *
  * With STROVANE_NO_UNNAMED_FILES set, opening with O_TMPFILE fails as on a
- * file system that cannot make unnamed files. */
+ * file system that cannot make unnamed files.
+ *
+ * With STROVANE_PAUSE_TEMPORARY_WRITE=PREFIX, the first write into a named
+ * temporary of the writer (".strovane-*") stops half-way: the process writes
+ * one byte into the FIFO PREFIX.ready, then waits for one from PREFIX.go, so
+ * a test can act while a writer is alive in the middle of a picture. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -23,6 +28,8 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+#include <stdio.h>
 
 static void* (*realMalloc)(size_t);
 static void* (*realCalloc)(size_t, size_t);
@@ -163,3 +170,52 @@ int openat(int dirfd, const char* path, int flags, ...) {
 
 // The large-file name of the same call (glibc routes both to one entry).
 int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
+
+static ssize_t (*realWrite)(int, const void*, size_t);
+static atomic_int paused;
+
+static int namesTemporary(int fd) {
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return 0;
+    target[n] = '\0';
+    const char* name = strrchr(target, '/');
+    return name != NULL && strncmp(name + 1, ".strovane-", 10) == 0;
+}
+
+static void waitForGo(const char* prefix) {
+    char path[4096];
+    char byte = 'r';
+    snprintf(path, sizeof path, "%s.ready", prefix);
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (realWrite(fd, &byte, 1) != 1)
+            abort();
+        close(fd);
+    }
+    snprintf(path, sizeof path, "%s.go", prefix);
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (read(fd, &byte, 1) != 1)
+            abort();
+        close(fd);
+    }
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (realWrite == NULL)
+        realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    const char* prefix = getenv("STROVANE_PAUSE_TEMPORARY_WRITE");
+    if (prefix != NULL && atomic_load(&paused) == 0 && namesTemporary(fd) && atomic_exchange(&paused, 1) == 0) {
+        const size_t half = size / 2;
+        const ssize_t done = realWrite(fd, data, half);
+        if (done != (ssize_t)half)
+            return done;
+        waitForGo(prefix);
+        return done; /* the writer goes on with the rest */
+    }
+    return realWrite(fd, data, size);
+}
