@@ -26,8 +26,10 @@ TEST(CliResume, SkipExistingCompletesAnInterruptedSetWithoutRewriting) {
     const std::string video = shellQuote(fixtureVideo(Fixture::H264Mp4));
     ASSERT_EQ(runCli("extract " + video + " --to 25 --quiet", dir.path()).exitCode, 0);
     const fs::path sub = dir / "h264-mp4";
-    // Marked, so a picture written again would show.
-    writeFile(sub / "Frame7.bmp", readFile(sub / "Frame7.bmp") + "kept");
+    // Marked in its last pixel byte, so a picture written again would show.
+    std::string marked = readFile(sub / "Frame7.bmp");
+    marked.back() = static_cast<char>(marked.back() ^ 0x55);
+    writeFile(sub / "Frame7.bmp", marked);
     const auto oldTime = fs::last_write_time(sub / "Frame20.bmp") - std::chrono::hours(24);
     fs::last_write_time(sub / "Frame20.bmp", oldTime);
     writeFile(sub / ".strovane-00000000002a.tmp", "half a picture");
@@ -37,7 +39,7 @@ TEST(CliResume, SkipExistingCompletesAnInterruptedSetWithoutRewriting) {
     const CliResult r = runCli("extract " + video + " --skip-existing --manifest m.csv", dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "wrote 35 of 60 frames to ./h264-mp4 (25 there already)")) << r.out;
-    EXPECT_TRUE(contains(readFile(sub / "Frame7.bmp"), "kept"));
+    EXPECT_EQ(readFile(sub / "Frame7.bmp"), marked);
     EXPECT_EQ(fs::last_write_time(sub / "Frame20.bmp"), oldTime);
     const std::set<std::string> files = filesIn(sub);
     EXPECT_EQ(files.size(), 60u) << "the temporary is gone, every frame is there";
@@ -47,6 +49,31 @@ TEST(CliResume, SkipExistingCompletesAnInterruptedSetWithoutRewriting) {
     const std::vector<ManifestRow> rows = readManifest(dir / "m.csv");
     ASSERT_EQ(rows.size(), 60u);
     EXPECT_EQ(rows[6].bytes, fs::file_size(sub / "Frame7.bmp"));
+}
+
+// A power failure after an unsynced run leaves pictures empty or cut short
+// under their final names: they are written again, not kept and listed.
+TEST(CliResume, SkipExistingWritesAgainPicturesThatAreEmptyOrCut) {
+    TempDir dir;
+    const std::string video = shellQuote(fixtureVideo(Fixture::H264Mp4));
+    ASSERT_EQ(runCli("extract " + video + " --to 6 --quiet", dir.path()).exitCode, 0);
+    const fs::path sub = dir / "h264-mp4";
+    const std::string whole = readFile(sub / "Frame4.bmp");
+    writeFile(sub / "Frame1.bmp", "");
+    writeFile(sub / "Frame2.bmp", std::string(100, 'x'));
+    writeFile(sub / "Frame3.bmp", whole.substr(0, whole.size() - 1));
+    writeFile(sub / "Frame5.bmp", whole.substr(0, 54)); // the header alone
+
+    const CliResult r = runCli("extract " + video + " --to 6 --skip-existing --manifest m.csv", dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "(2 there already, 4 rewritten)")) << r.out;
+    EXPECT_EQ(readFile(sub / "Frame4.bmp"), whole) << "a whole picture is kept as it was";
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(shownFrameNumber(readBmp(sub / ("Frame" + std::to_string(k) + ".bmp")).view()), k) << k;
+    const std::vector<ManifestRow> rows = readManifest(dir / "m.csv");
+    ASSERT_EQ(rows.size(), 6u);
+    for (const ManifestRow& row : rows)
+        EXPECT_EQ(row.bytes, fs::file_size(dir / row.file)) << row.file;
 }
 
 // What identifies a file's version: a rewrite gives a new inode (pictures
