@@ -26,15 +26,16 @@
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-#include <stdio.h>
 
 static void* (*realMalloc)(size_t);
 static void* (*realCalloc)(size_t, size_t);
 static void* (*realRealloc)(void*, size_t);
 static void (*realFree)(void*);
+static ssize_t (*realWrite)(int, const void*, size_t);
 
 static atomic_long countdown;
 static atomic_int failed;
@@ -52,6 +53,8 @@ static void resolve(void) {
     realCalloc = (void* (*)(size_t, size_t))dlsym(RTLD_NEXT, "calloc");
     realRealloc = (void* (*)(void*, size_t))dlsym(RTLD_NEXT, "realloc");
     realFree = (void (*)(void*))dlsym(RTLD_NEXT, "free");
+    /* Here, before any allocation can be failed: dlsym allocates. */
+    realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     resolving = 0;
 }
 
@@ -171,7 +174,6 @@ int openat(int dirfd, const char* path, int flags, ...) {
 // The large-file name of the same call (glibc routes both to one entry).
 int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
 
-static ssize_t (*realWrite)(int, const void*, size_t);
 static atomic_int paused;
 
 static int namesTemporary(int fd) {
@@ -209,7 +211,8 @@ ssize_t write(int fd, const void* data, size_t size) {
     if (realWrite == NULL)
         realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     const char* prefix = getenv("STROVANE_PAUSE_TEMPORARY_WRITE");
-    if (prefix != NULL && atomic_load(&paused) == 0 && namesTemporary(fd) && atomic_exchange(&paused, 1) == 0) {
+    if (prefix != NULL && atomic_load(&paused) == 0 && namesTemporary(fd) &&
+        atomic_exchange(&paused, 1) == 0) {
         const size_t half = size / 2;
         const ssize_t done = realWrite(fd, data, half);
         if (done != (ssize_t)half)
