@@ -174,10 +174,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Whether name in folder is still the file open as fd.
 bool stillNamed(int folder, const char* name, int fd) {
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(open, named);
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(opened, named);
 }
 
 // How the complete file takes the target's name.
