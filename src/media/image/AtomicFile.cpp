@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -158,6 +159,13 @@ int linkUnnamed(int fd, int folder, const char* name) {
 // must see its own writers, and closing another descriptor of the file must
 // not drop the lock.
 enum class Lock { Held, Taken, Unavailable };
+
+// Where the file system keeps no locks (a server without a lock manager), a
+// lock tells nothing. A writer has its temporary only while it writes bytes
+// already encoded, seconds at most, and each write moves its modification
+// time: one left untouched for an hour, even with the server's clock well
+// apart from ours, belongs to no live writer.
+constexpr std::time_t UnlockedTemporaryAge = 3600;
 
 Lock lockWhole(int fd, short type) {
     struct flock lock {};
@@ -359,9 +367,10 @@ void removeLeftoverTemporaries(const std::string& folder) {
         struct stat info {};
         if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        // A writer still holds it, or the file system keeps no locks and
-        // cannot tell: left as it is.
-        if (lockWhole(file.get(), F_RDLCK) != Lock::Held)
+        // A live writer holds it: left as it is.
+        const Lock lock = lockWhole(file.get(), F_RDLCK);
+        if (lock == Lock::Taken ||
+            (lock == Lock::Unavailable && std::time(nullptr) - info.st_mtime < UnlockedTemporaryAge))
             continue;
         // Taken since the listing by a writer's rename, the name may be gone.
         if (stillNamed(dirFd, entry->d_name, file.get()))

@@ -32,7 +32,7 @@ bool createFileAtomically(const std::string& path, std::span<const std::uint8_t>
 // Removes the named temporaries that writers killed mid-write left in folder.
 // A temporary a live writer holds, on this machine or another one sharing
 // the folder, stays: writers may be filling the folder at the same time.
-// Where the file system keeps no locks, nothing can tell, and all stay.
+// Where the file system keeps no locks, only a temporary an hour old goes.
 void removeLeftoverTemporaries(const std::string& folder);
 
 // Flushes everything written to the file system that holds path to its disk;

@@ -17,7 +17,10 @@
  * With STROVANE_PAUSE_TEMPORARY_WRITE=PREFIX, the first write into a named
  * temporary of the writer (".strovane-*") stops half-way: the process writes
  * one byte into the FIFO PREFIX.ready, then waits for one from PREFIX.go, so
- * a test can act while a writer is alive in the middle of a picture. */
+ * a test can act while a writer is alive in the middle of a picture.
+ *
+ * With STROVANE_NO_LOCKS set, taking a record lock fails with ENOLCK, as on a
+ * file system without a lock manager. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -36,6 +39,7 @@ static void* (*realCalloc)(size_t, size_t);
 static void* (*realRealloc)(void*, size_t);
 static void (*realFree)(void*);
 static ssize_t (*realWrite)(int, const void*, size_t);
+static int (*realFcntl)(int, int, ...);
 
 static atomic_long countdown;
 static atomic_int failed;
@@ -55,6 +59,7 @@ static void resolve(void) {
     realFree = (void (*)(void*))dlsym(RTLD_NEXT, "free");
     /* Here, before any allocation can be failed: dlsym allocates. */
     realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
     resolving = 0;
 }
 
@@ -222,3 +227,22 @@ ssize_t write(int fd, const void* data, size_t size) {
     }
     return realWrite(fd, data, size);
 }
+
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    const int locking = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
+                        command == F_OFD_SETLKW || command == F_GETLK || command == F_OFD_GETLK;
+    if (locking && getenv("STROVANE_NO_LOCKS") != NULL) {
+        errno = ENOLCK;
+        return -1;
+    }
+    if (realFcntl == NULL)
+        realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
+    return realFcntl(fd, command, argument);
+}
+
+// The large-file name of the same call.
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));

@@ -146,6 +146,26 @@ TEST(TemporaryCleanup, ALiveWritersTemporaryStaysAndAKilledOnesGoes) {
     EXPECT_EQ(filesIn(out), std::set<std::string>{"Frame74.bmp"}) << "nothing of the killed writer is kept";
 }
 
+// Where the file system keeps no locks, nothing tells a live writer's
+// temporary from a dead one's but its age: only one untouched for an hour
+// goes, as no writer takes that long over one picture.
+TEST(TemporaryCleanup, WithoutLocksOnlyAnHourOldTemporaryGoes) {
+    TempDir dir;
+    const fs::path old = dir / ".strovane-0000000000aa.tmp", fresh = dir / ".strovane-0000000000bb.tmp";
+    writeFile(old, "half a picture");
+    writeFile(fresh, "half a picture");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::minutes(61));
+    const std::string clean = shellQuote(STROVANE_IMAGE_HELPER) + " clean " + shellQuote(dir.path().string());
+    const CommandResult run =
+        runCommand("STROVANE_NO_LOCKS=1 LD_PRELOAD=" + shellQuote(STROVANE_ALLOCATION_SHIM) +
+                   " ASAN_OPTIONS=verify_asan_link_order=0 " + clean + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{fresh.filename().string()});
+    // With locks, one nobody holds goes however young.
+    ASSERT_EQ(runCommand(clean + " 2>&1").exitCode, 0);
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{});
+}
+
 // Two claims of one new file: the first makes it, the second finds it and
 // changes nothing; a file there from the start is never replaced.
 TEST(TemporaryCleanup, CreatingAFileTakesOnlyAFreeName) {
