@@ -57,7 +57,7 @@ while read -r video; do
 done <"$work/list.txt"
 theirs=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 
-count() { find "$1" -type f | wc -l; }
+count() { find "$1" -type f -not -name .strovane-source | wc -l; }
 printf '%s videos, %s pictures (ours) / %s (ffmpeg), %s\n' "$COUNT" "$(count "$work/ours")" \
   "$(count "$work/ffmpeg")" "$format"
 printf 'strovane-cli --list: %.1f s   ffmpeg loop: %.1f s   speed (ffmpeg / ours): %.2fx   load %s\n' \

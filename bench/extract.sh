@@ -83,8 +83,8 @@ median_s() {
   for round in $(seq 1 "$RUNS"); do awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$work/$1.$round.csv"; done |
     sort -g | awk '{ t[NR] = $1 } END { printf "%.2f", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
-bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
-count_in() { find "$1" -type f | wc -l; }
+bytes_in() { find "$1" -type f -not -name .strovane-source -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+count_in() { find "$1" -type f -not -name .strovane-source | wc -l; }
 max_rss_mib() { /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 && awk '{ printf "%.0f", $1 / 1024 }' "$work/rss"; }
 psnr_vs() { compare -metric PSNR "$1" "$2" null: 2>&1 || true; }
 

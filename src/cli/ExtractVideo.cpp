@@ -3,9 +3,11 @@
 #include "cli/Commands.h"
 #include "cli/InputGuard.h"
 #include "cli/ProgressBar.h"
+#include "cli/SourceMarker.h"
 #include "cli/StopSignals.h"
 #include "media/MediaError.h"
 #include "media/image/AtomicFile.h"
+#include "media/image/PictureCheck.h"
 #include "media/video/VideoFile.h"
 
 #include <algorithm>
@@ -28,18 +30,24 @@ std::string folderKey(const std::string& folder) {
 }
 
 // Writes each picture through the format's operation and tells the manifest
-// how long it came out. With skipExisting a picture already in place is kept:
-// a complete picture is all that is ever found under a final name.
-FrameWriterPool::WriteFunction pictureWriter(const ExtractSettings& settings, std::atomic<int>& kept) {
-    return [&settings, &kept](const FrameBits& bits, const std::string& path, const ImageFormat& format) {
+// how long it came out. With skipExisting a whole picture already in place is
+// kept (kept counts them); anything else under its name, such as the empty or
+// cut file a power failure leaves, is written again (rewritten counts them).
+FrameWriterPool::WriteFunction pictureWriter(const ExtractSettings& settings, std::atomic<int>& kept,
+                                             std::atomic<int>& rewritten) {
+    return [&settings, &kept, &rewritten](const FrameBits& bits, const std::string& path,
+                                          const ImageFormat& format) {
         std::error_code ec;
-        const bool present = settings.skipExisting && fs::is_regular_file(path, ec);
-        if (present)
+        const bool present = settings.skipExisting && fs::exists(fs::symlink_status(path, ec));
+        if (present && isWholePicture(path, format)) {
             ++kept;
-        else
+        } else {
             (ImageFile().*format.save)(bits, path);
-        if (!present && settings.written != nullptr)
-            ++*settings.written;
+            if (present)
+                ++rewritten;
+            if (settings.written != nullptr)
+                ++*settings.written;
+        }
         if (settings.manifest != nullptr) {
             const std::uintmax_t bytes = fs::file_size(path, ec);
             settings.manifest->complete(path, ec ? 0 : bytes);
@@ -75,9 +83,10 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
     // The writers start before the folder is made: a run that cannot start
     // them (a process limit) leaves nothing that would refuse the next run.
     std::atomic<int> kept = 0;
+    std::atomic<int> rewritten = 0;
     std::optional<FrameWriterPool> pool;
     try {
-        pool.emplace(pictureWriter(settings, kept), 0, 0);
+        pool.emplace(pictureWriter(settings, kept, rewritten), 0, 0);
     } catch (const std::system_error& e) {
         report(subfolder + ": " + e.what());
         return VideoOutcome::Failed;
@@ -87,13 +96,33 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
         report(subfolder + ": cannot create the folder: " + ec.message());
         return VideoOutcome::Failed;
     }
-    if (existed)
-        removeLeftoverTemporaries(subfolder);
     // A run that wrote nothing into a folder of its own leaves no folder.
     const auto removeIfEmpty = [&] {
         if (created)
-            fs::remove(subfolder, ec); // only an empty folder goes
+            removeUnusedFolder(subfolder);
     };
+    // The folder says whose pictures it holds before the first one is
+    // written: another run (a shard elsewhere) may have given it to another
+    // video of the same name.
+    std::optional<std::string> holder;
+    try {
+        holder = claimFolder(subfolder, path, settings.overwrite);
+    } catch (...) {
+        removeIfEmpty();
+        throw;
+    }
+    if (holder) {
+        if (*holder == fs::absolute(path, ec).lexically_normal().string())
+            report(subfolder + ": holds the pictures of " + path +
+                   " as it was before it changed (its size or modification time is not the same); add "
+                   "--overwrite to write them again");
+        else
+            report(subfolder + ": holds the pictures of " + *holder + ", not of " + path +
+                   "; give the videos names of their own, or add --overwrite to write this one's instead");
+        return VideoOutcome::Failed;
+    }
+    if (existed)
+        removeLeftoverTemporaries(subfolder);
 
     const FrameSelection& select = settings.select;
     const int total = video.FrameCount();
@@ -127,7 +156,11 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
         throw;
     }
     const int written = run.written - kept;
-    const std::string there = kept > 0 ? " (" + std::to_string(kept.load()) + " there already)" : "";
+    const std::string there =
+        kept > 0 || rewritten > 0
+            ? " (" + std::to_string(kept.load()) + " there already" +
+                  (rewritten > 0 ? ", " + std::to_string(rewritten.load()) + " rewritten" : "") + ")"
+            : "";
     progress.finish();
     if (run.writeError) {
         removeIfEmpty();

@@ -28,10 +28,7 @@ TEST_P(CliExtract, WritesEveryFrameOnceInOrderUpright) {
     ASSERT_EQ(runCli("extract " + shellQuote(video) + " --out out", dir.path()).exitCode, 0);
     EXPECT_EQ(r.exitCode, 1) << "the output folder did not exist yet";
     const fs::path sub = dir / "out" / "clip.video";
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sub))
-        ++files;
-    EXPECT_EQ(files, info.frames);
+    EXPECT_EQ(filesIn(sub).size(), static_cast<std::size_t>(info.frames));
     for (int k = 1; k <= info.frames; ++k) {
         const FrameBits bits = readBmp(sub / ("Frame" + std::to_string(k) + ".bmp"));
         ASSERT_FALSE(bits.empty()) << "Frame" << k;
@@ -54,12 +51,8 @@ TEST(Cli, EveryNthFrameAndTheSummary) {
         "extract " + shellQuote(fixtureVideo(Fixture::MjpegAvi)) + " --every 7 --format PNG", dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path sub = dir / "mjpeg-avi";
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(sub))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Frame1.png", "Frame15.png", "Frame22.png", "Frame29.png",
-                                               "Frame8.png"}));
+    EXPECT_EQ(filesIn(sub), (std::set<std::string>{"Frame1.png", "Frame15.png", "Frame22.png", "Frame29.png",
+                                                   "Frame8.png"}));
     EXPECT_NE(r.out.find("wrote 5 of 5 frames to ./mjpeg-avi"), std::string::npos) << r.out;
 }
 

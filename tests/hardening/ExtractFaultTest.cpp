@@ -89,7 +89,9 @@ TEST_F(ExtractFault, ReadOnlyOutputFolderIsReportedAndLeftAsItWas) {
     EXPECT_TRUE(
         contains(r.out, (fresh / "h264-mp4").string() + ": cannot create the folder: Read-only file system"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, (used / "h264-mp4" / "Frame1.bmp").string() + ": Read-only file system"))
+    // The first file written into a video's folder is the marker naming its video.
+    EXPECT_TRUE(
+        contains(r.out, (used / "h264-mp4" / ".strovane-source").string() + ": Read-only file system"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "rc=1\nstrovane-cli") && !contains(r.out, "rc=0")) << r.out;
     EXPECT_TRUE(fs::is_empty(fresh));

@@ -10,7 +10,8 @@ std::set<std::string> filesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
     if (std::filesystem::is_directory(folder))
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
+            if (entry.path().filename() != ".strovane-source")
+                names.insert(entry.path().filename().string());
     return names;
 }
 

@@ -9,7 +9,9 @@
 namespace strovane::test {
 
 // The names of the entries in folder, sorted; none when the folder is missing,
-// so a run that made nothing compares equal to an empty set.
+// so a run that made nothing compares equal to an empty set. The marker
+// naming the video of strovane-cli's subfolder (".strovane-source") is left
+// out: the tests count pictures; those about the marker look for it by name.
 std::set<std::string> filesIn(const std::filesystem::path& folder);
 
 // The whole file, byte for byte. Throws when it cannot be read, so a missing

@@ -12,7 +12,15 @@
  * that crash inside themselves when one fails, which no caller can prevent.
  *
  * With STROVANE_NO_UNNAMED_FILES set, opening with O_TMPFILE fails as on a
- * file system that cannot make unnamed files. */
+ * file system that cannot make unnamed files.
+ *
+ * With STROVANE_PAUSE_TEMPORARY_WRITE=PREFIX, the first write into a named
+ * temporary of the writer (".strovane-*") stops half-way: the process writes
+ * one byte into the FIFO PREFIX.ready, then waits for one from PREFIX.go, so
+ * a test can act while a writer is alive in the middle of a picture.
+ *
+ * With STROVANE_NO_LOCKS set, taking a record lock fails with ENOLCK, as on a
+ * file system without a lock manager. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,13 +29,17 @@
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static void* (*realMalloc)(size_t);
 static void* (*realCalloc)(size_t, size_t);
 static void* (*realRealloc)(void*, size_t);
 static void (*realFree)(void*);
+static ssize_t (*realWrite)(int, const void*, size_t);
+static int (*realFcntl)(int, int, ...);
 
 static atomic_long countdown;
 static atomic_int failed;
@@ -45,6 +57,9 @@ static void resolve(void) {
     realCalloc = (void* (*)(size_t, size_t))dlsym(RTLD_NEXT, "calloc");
     realRealloc = (void* (*)(void*, size_t))dlsym(RTLD_NEXT, "realloc");
     realFree = (void (*)(void*))dlsym(RTLD_NEXT, "free");
+    /* Here, before any allocation can be failed: dlsym allocates. */
+    realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
     resolving = 0;
 }
 
@@ -163,3 +178,71 @@ int openat(int dirfd, const char* path, int flags, ...) {
 
 // The large-file name of the same call (glibc routes both to one entry).
 int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
+
+static atomic_int paused;
+
+static int namesTemporary(int fd) {
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return 0;
+    target[n] = '\0';
+    const char* name = strrchr(target, '/');
+    return name != NULL && strncmp(name + 1, ".strovane-", 10) == 0;
+}
+
+static void waitForGo(const char* prefix) {
+    char path[4096];
+    char byte = 'r';
+    snprintf(path, sizeof path, "%s.ready", prefix);
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (realWrite(fd, &byte, 1) != 1)
+            abort();
+        close(fd);
+    }
+    snprintf(path, sizeof path, "%s.go", prefix);
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (read(fd, &byte, 1) != 1)
+            abort();
+        close(fd);
+    }
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (realWrite == NULL)
+        realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    const char* prefix = getenv("STROVANE_PAUSE_TEMPORARY_WRITE");
+    if (prefix != NULL && atomic_load(&paused) == 0 && namesTemporary(fd) &&
+        atomic_exchange(&paused, 1) == 0) {
+        const size_t half = size / 2;
+        const ssize_t done = realWrite(fd, data, half);
+        if (done != (ssize_t)half)
+            return done;
+        waitForGo(prefix);
+        return done; /* the writer goes on with the rest */
+    }
+    return realWrite(fd, data, size);
+}
+
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    const int locking = command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
+                        command == F_OFD_SETLKW || command == F_GETLK || command == F_OFD_GETLK;
+    if (locking && getenv("STROVANE_NO_LOCKS") != NULL) {
+        errno = ENOLCK;
+        return -1;
+    }
+    if (realFcntl == NULL)
+        realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
+    return realFcntl(fd, command, argument);
+}
+
+// The large-file name of the same call.
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
