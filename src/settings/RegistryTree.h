@@ -33,8 +33,9 @@ inline constexpr std::size_t MaxKeyNameLength = 255;
 // Bytes in one value name.
 inline constexpr std::size_t MaxValueNameLength = 16383;
 // Bytes in a key's whole path, its names joined by "\". Every key's section
-// header repeats its path, so this keeps one header small beside the file.
-inline constexpr std::size_t MaxKeyPathLength = 32767;
+// header repeats its path, and each key above it a part of it: at this length
+// a path of the longest names still fits the file below.
+inline constexpr std::size_t MaxKeyPathLength = 16383;
 // Bytes in a root's text file. A root is a few hundred bytes; a file this
 // large is not one, and a tree whose text would outgrow it is refused too,
 // which bounds the work of every load and save.
