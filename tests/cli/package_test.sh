@@ -38,8 +38,9 @@ cleanup() {
   if [[ $installed == 1 ]]; then
     dpkg --purge strovane >/dev/null || echo "could not remove the package" >&2
   fi
+  # Whatever store is there now was made by this test's run.
+  rm -rf "$store"
   if [[ -e $work/kept-store ]]; then
-    rm -rf "$store"
     mv "$work/kept-store" "$store"
   fi
   rm -rf "$work"
