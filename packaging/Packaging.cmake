@@ -1,6 +1,7 @@
 # What a Debian package adds to the install: manual pages for both programs,
 # bash completion for strovane-cli, the copyright and changelog files; and
-# CPack's settings for the .deb that scripts/package.sh builds.
+# CPack's settings for the .deb that scripts/package.sh builds, with its
+# maintainer script.
 
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
@@ -58,5 +59,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # platform plugins (loaded at run time, so no library names them) and the
 # icon theme the icons go into.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, hicolor-icon-theme")
+# The completion file is loaded by bash-completion, which a minimal system
+# lacks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+# postrm: a purge takes the machine's settings store away.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_dir}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

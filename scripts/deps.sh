@@ -25,6 +25,8 @@ STROVANE_PACKAGES=(
   # the Debian package (scripts/package.sh) and its test: the package's
   # dependencies, checks of the package and the desktop entry, the man reader
   dpkg-dev lintian desktop-file-utils man-db
+  # what loads strovane-cli's completion, which the package recommends
+  bash-completion
   # the batch recipe the tests run (README "Many videos, many machines")
   parallel
 )

@@ -195,6 +195,7 @@ void MainWindow::createParts() {
         .saveEveryCheck = saveEveryCheck,
         .intervalCombo = intervalCombo,
         .outputFolderEdit = outputFolderEdit,
+        .outputFolderPath = [this] { return m_outputOptions->outputFolderPath(); },
         .browseFolderButton = browseFolderButton,
         .playButton = playButton,
         .playAndSaveButton = playAndSaveButton,

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,7 +26,8 @@ void OutputOptions::loadSettings() {
     const StoredSettings stored = LoadStoredSettings();
     m_settings.format = QString::fromStdString(stored.OutFormat);
     m_settings.interval = QString::fromStdString(stored.TimeInterval);
-    m_settings.outputFolder = QString::fromStdString(stored.OutPath);
+    m_folderPath = stored.OutPath;
+    m_settings.outputFolder = QFile::decodeName(QByteArray::fromStdString(m_folderPath));
 
     QComboBox& formats = *m_controls.formatCombo;
     if (!setListTextAndRun(formats, m_settings.format, [this] { formatChosen(); }))
@@ -34,8 +36,7 @@ void OutputOptions::loadSettings() {
 }
 
 void OutputOptions::saveSettings() const {
-    SaveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(),
-                        m_settings.outputFolder.toStdString()});
+    SaveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(), m_folderPath});
 }
 
 void OutputOptions::saveEveryToggled() {
@@ -54,6 +55,11 @@ void OutputOptions::intervalChosen() {
 
 void OutputOptions::outputFolderChanged() {
     m_settings.outputFolder = m_controls.outputFolderEdit->text();
+    // Text cannot carry every byte a file name may hold: the stored name
+    // stays while it is the folder shown, and only a folder chosen since
+    // is spelt from its text.
+    if (m_settings.outputFolder != QFile::decodeName(QByteArray::fromStdString(m_folderPath)))
+        m_folderPath = QFile::encodeName(m_settings.outputFolder).toStdString();
 }
 
 void OutputOptions::chooseOutputFolder() {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -38,6 +40,10 @@ public:
     OutputOptions(Desktop& desktop, const OutputControls& controls);
 
     const OutputSettings& settings() const { return m_settings; }
+    // The output folder as the file system names it: the stored bytes while
+    // the folder shown is the stored one, which its text may not spell
+    // exactly (a name that is not UTF-8 shows with stand-ins).
+    const std::string& outputFolderPath() const { return m_folderPath; }
 
     // Reads the stored settings and shows the format and the folder. A stored
     // format that names no entry cannot be shown; the first entry stands in,
@@ -56,6 +62,7 @@ private:
     Desktop* m_desktop;
     OutputControls m_controls;
     OutputSettings m_settings;
+    std::string m_folderPath;
 };
 
 } // namespace strovane

@@ -61,12 +61,12 @@ void Exports::setEnabled(std::initializer_list<QWidget*> controls, bool enabled)
 }
 
 bool Exports::writeShownFrame(naming::RootFolder root, FrameWriterPool* pool) {
-    const std::string folderText = QFile::encodeName(m_controls.outputFolderEdit->text()).toStdString();
+    const std::string folderText = m_controls.outputFolderPath();
     const std::string video = QFile::encodeName(m_controls.videoPathEdit->text()).toStdString();
     const int position = m_controls.formatCombo->currentIndex();
     const int frame = m_preview->video()->CurrentFrame();
 
-    const QString subfolder = QFile::decodeName(naming::outputSubfolder(folderText, video).c_str());
+    const std::string subfolder = naming::outputSubfolder(folderText, video);
     if (!m_fileSystem.FolderExists(subfolder))
         m_fileSystem.CreateFolder(subfolder);
 

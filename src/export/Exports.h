@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,9 @@ struct ExportControls {
     QCheckBox* saveEveryCheck;
     QComboBox* intervalCombo;
     QLineEdit* outputFolderEdit;
+    // The output folder in the file system's bytes, which its text may not
+    // spell exactly.
+    std::function<std::string()> outputFolderPath;
     QPushButton* browseFolderButton;
     QPushButton* playButton;
     QPushButton* playAndSaveButton;

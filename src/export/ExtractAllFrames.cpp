@@ -141,11 +141,10 @@ void Exports::extractAllFrames() {
 
     try {
         m_preview->moveSlider(0);
-        const QString subfolder = QFile::decodeName(
-            naming::outputSubfolder(QFile::encodeName(m_controls.outputFolderEdit->text()).toStdString(),
-                                    QFile::encodeName(m_controls.videoPathEdit->text()).toStdString())
-                .c_str());
-        if (!m_fileSystem.FolderExists(m_controls.outputFolderEdit->text())) {
+        const std::string outputFolder = m_controls.outputFolderPath();
+        const std::string subfolder = naming::outputSubfolder(
+            outputFolder, QFile::encodeName(m_controls.videoPathEdit->text()).toStdString());
+        if (!m_fileSystem.FolderExists(outputFolder)) {
             MsgBox(*m_desktop, m_controls.window,
                    QStringLiteral(" The output folder doesn't exist,please change the output folder"));
         } else if (!m_fileSystem.FolderExists(subfolder)) {

@@ -71,7 +71,7 @@ void Exports::startPlayAndSave() {
         m_controls.playbackTimer->stop();
         return;
     }
-    if (!m_fileSystem.FolderExists(m_controls.outputFolderEdit->text())) {
+    if (!m_fileSystem.FolderExists(m_controls.outputFolderPath())) {
         // Only stop stays usable, as the run goes on.
         messageDuringPlayAndSave(
             QStringLiteral(" The output folder doesn't exist,please change the output folder"));

@@ -18,12 +18,19 @@ bool FileSystem::FolderExists(const QString& path) const {
 }
 
 void FileSystem::CreateFolder(const QString& path) const {
-    const QByteArray native = QFile::encodeName(path);
+    CreateFolder(QFile::encodeName(path).toStdString());
+}
+
+bool FileSystem::FolderExists(const std::string& path) const {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void FileSystem::CreateFolder(const std::string& path) const {
     // mkdir itself, not QDir::mkdir, so the message can carry the system's reason.
-    if (path.isEmpty() || ::mkdir(native.constData(), 0777) != 0) {
-        const int error = path.isEmpty() ? ENOENT : errno;
-        throw std::runtime_error("cannot create the folder \"" + path.toStdString() +
-                                 "\": " + std::strerror(error));
+    if (path.empty() || ::mkdir(path.c_str(), 0777) != 0) {
+        const int error = path.empty() ? ENOENT : errno;
+        throw std::runtime_error("cannot create the folder \"" + path + "\": " + std::strerror(error));
     }
 }
 

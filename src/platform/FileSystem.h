@@ -3,6 +3,7 @@
 // tests and folder creation.
 
 #include <QString>
+#include <string>
 
 namespace strovane {
 
@@ -15,6 +16,10 @@ public:
     // Creates one folder. Throws std::runtime_error naming the path and the
     // reason when it exists already or cannot be made.
     void CreateFolder(const QString& path) const;
+    // The same for a path in the file system's own bytes, which need not be
+    // UTF-8 and so may have no exact text.
+    bool FolderExists(const std::string& path) const;
+    void CreateFolder(const std::string& path) const;
 };
 
 } // namespace strovane

@@ -166,8 +166,18 @@ LONG openWith(HKEY hKey, const char* subKey, bool wantsWrite, HKEY* phkResult) {
 }
 
 bool validKeyName(const std::string& name) {
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return name.size() <= MaxKeyNameLength && std::none_of(name.begin(), name.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+           });
+}
+
+// Within the limits a load accepts, so that every key made here reads back.
+bool validKeyPath(const Path& path) {
+    std::size_t length = path.empty() ? 0 : path.size() - 1;
+    for (const std::string& name : path)
+        length += name.size();
+    return path.size() <= MaxKeyDepth && length <= MaxKeyPathLength &&
+           std::all_of(path.begin(), path.end(), validKeyName);
 }
 
 // Which loaded trees hold the value; the answer for a value absent everywhere.
@@ -204,7 +214,7 @@ LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSA
     OpenKey key;
     if (const LONG rc = resolve(hKey, lpSubKey, key); rc != ERROR_SUCCESS)
         return rc;
-    if (key.path.size() > MaxKeyDepth || !std::all_of(key.path.begin(), key.path.end(), validKeyName))
+    if (!validKeyPath(key.path))
         return ERROR_INVALID_PARAMETER;
     const View view = viewOf(key.root);
     const bool exists = key.path.empty() || view.hasKey(key.path);
@@ -259,7 +269,8 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType,
 LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                     DWORD cbData) {
     std::lock_guard lock(g_mutex);
-    if (lpData == nullptr && cbData != 0)
+    if ((lpData == nullptr && cbData != 0) ||
+        (lpValueName != nullptr && std::strlen(lpValueName) > MaxValueNameLength))
         return ERROR_INVALID_PARAMETER;
     OpenKey key;
     View view;

@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A settings root is a few hundred bytes; anything this large is not one, and
-// reading it whole would only waste memory.
-constexpr off_t MaxStoreSize = 1024 * 1024;
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
@@ -42,26 +38,50 @@ private:
 };
 
 struct ReadResult {
-    int error = 0; // errno of the failed open or read; ENOENT when there is no file
+    int error = 0;      // errno of the failed open or read; ENOENT when there is no file
+    std::string damage; // why the file is no settings file at all, when it is not
     std::string text;
-    mode_t mode = 0;
+    std::optional<mode_t> mode; // the permission bits of the file read
 };
 
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// Opened without waiting, so a named pipe or a device in the file's place
+// cannot stall the program; only a regular file is read.
 ReadResult readWhole(const fs::path& file) {
     ReadResult result;
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         result.error = errno;
+        // A socket cannot be opened at all; it is still something in the way.
+        if (result.error != ENOENT && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            result.damage = kindOf(info.st_mode);
         return result;
     }
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         result.error = errno;
         return result;
     }
-    result.mode = info.st_mode & 07777;
-    if (info.st_size > MaxStoreSize) {
-        result.error = EFBIG;
+    if (!S_ISREG(info.st_mode)) {
+        result.damage = kindOf(info.st_mode);
+        return result;
+    }
+    // Only the permission bits: a set-ID or sticky bit found on the file is
+    // never carried over to the one that replaces it.
+    result.mode = info.st_mode & 0777;
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxTextSize) {
+        result.damage = "larger than 1 MiB";
         return result;
     }
     char buffer[16384];
@@ -76,8 +96,8 @@ ReadResult readWhole(const fs::path& file) {
         if (got == 0)
             return result;
         result.text.append(buffer, static_cast<std::size_t>(got));
-        if (result.text.size() > static_cast<std::size_t>(MaxStoreSize)) {
-            result.error = EFBIG;
+        if (result.text.size() > MaxTextSize) {
+            result.damage = "larger than 1 MiB";
             return result;
         }
     }
@@ -153,21 +173,22 @@ std::int32_t errorFor(int err, std::int32_t otherwise) {
 
 // Reads and parses with the lock held; a damaged file is moved aside here, so
 // that no writer can slip a good file in between the parse and the move.
-std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& error, mode_t& mode) {
+std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& error,
+                               std::optional<mode_t>& mode) {
     const fs::path file = location.file();
     ReadResult read = readWhole(file);
     mode = read.mode;
     if (read.error == ENOENT)
         return Tree{};
-    std::string why;
-    std::optional<Tree> tree;
-    if (read.error == EFBIG)
-        why = "larger than 1 MiB";
-    else if (read.error != 0) {
+    std::string why = read.damage;
+    if (why.empty() && read.error != 0) {
         error = errorFor(read.error, ERROR_READ_FAULT);
         return std::nullopt;
-    } else if ((tree = parseRegistryText(read.text, &why)))
-        return tree;
+    }
+    if (why.empty()) {
+        if (auto tree = parseRegistryText(read.text, &why))
+            return tree;
+    }
     const auto movedTo = moveAside(file);
     const int moveError = errno;
     reportDamage(file, why, movedTo);
@@ -253,11 +274,11 @@ LoadedTree loadStore(const StoreLocation& location) {
     ReadResult read = readWhole(location.file());
     if (read.error == ENOENT)
         return loaded;
-    if (read.error != 0 && read.error != EFBIG) {
+    if (read.damage.empty() && read.error != 0) {
         loaded.readable = false;
         return loaded;
     }
-    if (read.error == 0) {
+    if (read.damage.empty()) {
         if (auto tree = parseRegistryText(read.text)) {
             loaded.tree = std::move(*tree);
             return loaded;
@@ -267,14 +288,14 @@ LoadedTree loadStore(const StoreLocation& location) {
         // Look again under the lock: a writer may have replaced the file since.
         FolderLock lock(location.dir);
         std::int32_t error = 0;
-        mode_t mode = 0;
+        std::optional<mode_t> mode;
         if (lock.locked()) {
             if (auto tree = readLocked(location, error, mode))
                 loaded.tree = std::move(*tree);
             return loaded;
         }
     }
-    std::string why = read.error == EFBIG ? "larger than 1 MiB" : "";
+    std::string why = read.damage;
     if (why.empty())
         parseRegistryText(read.text, &why);
     reportDamage(location.file(), why, std::nullopt);
@@ -292,23 +313,24 @@ std::int32_t updateStore(const StoreLocation& location, const std::function<std:
     removeStaleTemporaries(location);
 
     std::int32_t error = ERROR_SUCCESS;
-    mode_t mode = 0;
+    std::optional<mode_t> mode;
     std::optional<Tree> tree = readLocked(location, error, mode);
     if (!tree)
         return error;
-    const std::string before = formatRegistryText(*tree);
+    // A tree that was read back always fits: loading refuses any other.
+    const std::string before = formatRegistryText(*tree, MaxTextSize).value_or(std::string());
     if (const std::int32_t answer = change(*tree); answer != ERROR_SUCCESS)
         return answer;
-    const std::string after = formatRegistryText(*tree);
-    if (after == before)
-        return ERROR_SUCCESS;
     // Loading refuses a file this large and sets every value back to its
     // default; refusing the change keeps the good file.
-    if (after.size() > static_cast<std::size_t>(MaxStoreSize))
+    const std::optional<std::string> after = formatRegistryText(*tree, MaxTextSize);
+    if (!after)
         return ERROR_NO_SYSTEM_RESOURCES;
-    // Keep the mode of the file being replaced; a new file is readable by all,
-    // since the machine's settings are shared by every user.
-    return replaceFile(location, lock.fd(), after, mode != 0 ? mode : 0644);
+    if (*after == before)
+        return ERROR_SUCCESS;
+    // Keep the permissions of the file being replaced; a new file is readable
+    // by all, since the machine's settings are shared by every user.
+    return replaceFile(location, lock.fd(), *after, mode.value_or(0644));
 }
 
 } // namespace strovane::registry

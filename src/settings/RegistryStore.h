@@ -37,17 +37,20 @@ struct LoadedTree {
 };
 
 // The root as stored now; a missing file is an empty root. A file that cannot
-// be parsed reads as empty and, where this user may, is moved aside to
-// "<file>.corrupt" (".corrupt.1", ... when that is taken), with a message on
-// stderr naming the file and the reason.
+// be parsed, or anything in its place that is not a regular file (a named
+// pipe, a socket, a device, a folder), reads as empty and, where this user
+// may, is moved aside to "<file>.corrupt" (".corrupt.1", ... when that is
+// taken), with a message on stderr naming the file and the reason.
 LoadedTree loadStore(const StoreLocation& location);
 
 // Reads the root under an exclusive lock on its folder, lets change() edit it
 // and, when change() answers 0 and the text differs, replaces the file through
 // a temporary file, flush, fsync and rename: a reader or a crash sees the old
-// file or the new one, never a mix. Answers change()'s answer, or a registry
-// error code when the file cannot be read or written, or when the new text
-// would be larger than a load accepts (1 MiB): the file is then left as it is.
+// file or the new one, never a mix. The new file has the permission bits of
+// the old one (never its set-ID or sticky bits), or 0644. Answers change()'s
+// answer, or a registry error code when the file cannot be read or written,
+// or when the new text would be larger than a load accepts (MaxTextSize):
+// the file is then left as it is.
 std::int32_t updateStore(const StoreLocation& location, const std::function<std::int32_t(Tree&)>& change);
 
 } // namespace strovane::registry

@@ -73,15 +73,51 @@ void appendValue(std::string& out, const RegistryValue& value) {
     out += '\n';
 }
 
-// Every key gets its own section, so empty keys and the order of siblings
-// survive the round trip.
-void appendKey(std::string& out, const RegistryKey& key, const std::string& path) {
-    out += "\n[" + path + "]\n";
-    for (const RegistryValue& value : key.values)
-        appendValue(out, value);
-    for (const RegistryKey& sub : key.subkeys)
-        appendKey(out, sub, path.empty() ? sub.name : path + "\\" + sub.name);
-}
+// Writes the text until it would pass the limit. Every key gets its own
+// section, so empty keys and the order of siblings survive the round trip;
+// the path is one buffer grown and cut back, so the work is the text's size.
+class Formatter {
+public:
+    explicit Formatter(std::size_t limit) : m_limit(limit) {}
+
+    bool root(const Tree& tree) {
+        m_out = RegistryTextMagic;
+        m_out += '\n';
+        if (!tree.values.empty()) {
+            m_out += "\n[]\n";
+            for (const RegistryValue& value : tree.values)
+                appendValue(m_out, value);
+        }
+        return fits() && subkeys(tree);
+    }
+
+    std::string take() { return std::move(m_out); }
+
+private:
+    bool fits() const { return m_out.size() <= m_limit; }
+
+    bool subkeys(const RegistryKey& key) {
+        for (const RegistryKey& sub : key.subkeys) {
+            const std::size_t kept = m_path.size();
+            if (kept > 0)
+                m_path += '\\';
+            m_path += sub.name;
+            m_out += "\n[";
+            m_out += m_path;
+            m_out += "]\n";
+            for (const RegistryValue& value : sub.values)
+                appendValue(m_out, value);
+            if (!fits() || !subkeys(sub))
+                return false;
+            m_path.resize(kept);
+        }
+        return true;
+    }
+
+    std::size_t m_limit;
+    std::string m_out;
+    std::string m_path;
+};
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -211,16 +247,32 @@ private:
     std::string m_error;
 };
 
-std::optional<std::vector<std::string>> sectionPath(std::string_view inside) {
+// The key names of a section header; nullopt, with the reason, when the path
+// breaks one of the limits every tree keeps.
+std::optional<std::vector<std::string>> sectionPath(std::string_view inside, std::string& whyNot) {
     std::vector<std::string> path;
+    if (inside.size() > MaxKeyPathLength) {
+        whyNot = "a key path is longer than " + std::to_string(MaxKeyPathLength) + " bytes";
+        return std::nullopt;
+    }
     if (inside.empty())
         return path;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = inside.find('\\', start);
         const std::string_view part = inside.substr(start, end == std::string_view::npos ? end : end - start);
-        if (part.empty())
+        if (part.empty()) {
+            whyNot = "a key path has an empty name in it";
             return std::nullopt;
+        }
+        if (part.size() > MaxKeyNameLength) {
+            whyNot = "a key name is longer than " + std::to_string(MaxKeyNameLength) + " bytes";
+            return std::nullopt;
+        }
+        if (path.size() == MaxKeyDepth) {
+            whyNot = "keys nest deeper than " + std::to_string(MaxKeyDepth) + " levels";
+            return std::nullopt;
+        }
         path.emplace_back(part);
         if (end == std::string_view::npos)
             return path;
@@ -234,17 +286,23 @@ class TreeBuilder {
 public:
     RegistryKey& key(const std::vector<std::string>& path) {
         RegistryKey* key = &m_tree;
+        std::size_t pathLength = 0;
         for (const std::string& part : path) {
+            pathLength += (key == &m_tree ? 0 : 1) + part.size();
             auto& children = m_children[key];
             auto [it, isNew] = children.try_emplace(foldName(part), nullptr);
             if (isNew) {
                 key->subkeys.push_back(RegistryKey{part, {}, {}});
                 it->second = &key->subkeys.back();
+                m_headerBytes += pathLength + 4; // "\n[" path "]\n"
             }
             key = it->second;
         }
         return *key;
     }
+
+    // What the section headers of every key made so far take in the text.
+    std::size_t headerBytes() const { return m_headerBytes; }
 
     void value(RegistryKey& key, const std::string& name, RegistryValue value) {
         auto [it, isNew] = m_values[&key].try_emplace(foldName(name), key.values.size());
@@ -263,21 +321,22 @@ private:
     Tree m_tree;
     std::unordered_map<const RegistryKey*, std::unordered_map<std::string, RegistryKey*>> m_children;
     std::unordered_map<const RegistryKey*, std::unordered_map<std::string, std::size_t>> m_values;
+    std::size_t m_headerBytes = 0;
 };
 
 } // namespace
 
 std::string formatRegistryText(const Tree& tree) {
-    std::string out(RegistryTextMagic);
-    out += '\n';
-    if (!tree.values.empty()) {
-        out += "\n[]\n";
-        for (const RegistryValue& value : tree.values)
-            appendValue(out, value);
-    }
-    for (const RegistryKey& sub : tree.subkeys)
-        appendKey(out, sub, sub.name);
-    return out;
+    Formatter formatter(std::string::npos);
+    formatter.root(tree);
+    return formatter.take();
+}
+
+std::optional<std::string> formatRegistryText(const Tree& tree, std::size_t limit) {
+    Formatter formatter(limit);
+    if (!formatter.root(tree))
+        return std::nullopt;
+    return formatter.take();
 }
 
 std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot) {
@@ -321,12 +380,17 @@ std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot
             if (close == std::string_view::npos ||
                 line.find_first_not_of(" \t", close + 1) != std::string_view::npos)
                 return fail("a section header must end with ]");
-            auto path = sectionPath(line.substr(open + 1, close - open - 1));
+            std::string why;
+            auto path = sectionPath(line.substr(open + 1, close - open - 1), why);
             if (!path)
-                return fail("a key path has an empty name in it");
-            if (path->size() > MaxKeyDepth)
-                return fail("keys nest deeper than " + std::to_string(MaxKeyDepth) + " levels");
+                return fail(why);
             current = &tree.key(*path);
+            // A header names every key above it too, and each of those gets a
+            // section of its own when saved: a few deep paths can stand for a
+            // text many times the file's size.
+            if (tree.headerBytes() > MaxTextSize)
+                return fail("its keys would make the saved file larger than " + std::to_string(MaxTextSize) +
+                            " bytes");
             continue;
         }
         if (first != '@' && first != '"')
@@ -340,6 +404,8 @@ std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot
             if (!quotedName)
                 return fail(reader.error());
             name = std::move(*quotedName);
+            if (name.size() > MaxValueNameLength)
+                return fail("a value name is longer than " + std::to_string(MaxValueNameLength) + " bytes");
         }
         reader.skipBlanks();
         if (!reader.consume("="))
@@ -355,7 +421,15 @@ std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot
     }
     if (lineNumber == 0)
         return fail("the file is empty");
-    return tree.take();
+    Tree parsed = tree.take();
+    // Values written as hex can come back longer as quoted text: a tree that
+    // could not be saved again is refused too.
+    if (!formatRegistryText(parsed, MaxTextSize)) {
+        if (whyNot != nullptr)
+            *whyNot = "saved again, it would be larger than " + std::to_string(MaxTextSize) + " bytes";
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 } // namespace strovane::registry

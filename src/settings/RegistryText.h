@@ -17,6 +17,7 @@
 
 #include "settings/RegistryTree.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,12 @@ namespace strovane::registry {
 inline constexpr std::string_view RegistryTextMagic = "STROVANE REGISTRY Version 1";
 
 std::string formatRegistryText(const Tree& tree);
+// The same text, or nullopt once it would be longer than limit bytes: the
+// work stops there, however large the tree would make it.
+std::optional<std::string> formatRegistryText(const Tree& tree, std::size_t limit);
 
-// nullopt when the text is not a complete registry file; whyNot then says
+// nullopt when the text is not a complete registry file, or makes a tree
+// beyond the limits in RegistryTree.h (its text included); whyNot then says
 // which line is wrong and how.
 std::optional<Tree> parseRegistryText(std::string_view text, std::string* whyNot = nullptr);
 

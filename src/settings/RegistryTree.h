@@ -24,9 +24,22 @@ struct RegistryKey {
     std::list<RegistryKey> subkeys; // a list: keys keep their address while siblings come and go
 };
 
-// The platform's limit on how deep keys nest; it also bounds every recursion
-// over a tree, whatever a file holds.
+// The limits every tree keeps, whether built by calls or read from a file; a
+// file beyond any of them is damage. The first three are the platform's own.
+// How deep keys nest; it also bounds every recursion over a tree.
 inline constexpr std::size_t MaxKeyDepth = 512;
+// Bytes in one key name.
+inline constexpr std::size_t MaxKeyNameLength = 255;
+// Bytes in one value name.
+inline constexpr std::size_t MaxValueNameLength = 16383;
+// Bytes in a key's whole path, its names joined by "\". Every key's section
+// header repeats its path, and each key above it a part of it: at this length
+// a path of the longest names still fits the file below.
+inline constexpr std::size_t MaxKeyPathLength = 16383;
+// Bytes in a root's text file. A root is a few hundred bytes; a file this
+// large is not one, and a tree whose text would outgrow it is refused too,
+// which bounds the work of every load and save.
+inline constexpr std::size_t MaxTextSize = 1024 * 1024;
 
 // A whole root; the root key itself has an empty name.
 using Tree = RegistryKey;

@@ -2,7 +2,9 @@
 # The Debian package as a user gets it: built from this build tree by
 # scripts/package.sh (lintian: no errors), installed with dpkg -i, both
 # programs run from /usr/bin, the desktop entry valid, the manual pages
-# readable; then removed, leaving the machine as it was.
+# readable, the bash completion found and completing; then removed, which
+# keeps the machine's settings store, and purged, which takes it away,
+# leaving the machine as it was.
 #
 #   package_test.sh SOURCE_DIR BUILD_DIR
 #
@@ -26,9 +28,20 @@ fi
 
 work=$(mktemp -d)
 installed=0
+# The purge takes the machine's settings store away: one already there (left
+# by an earlier install) waits in the work folder and comes back at the end.
+store=/var/lib/strovane
+if [[ -e $store ]]; then
+  mv "$store" "$work/kept-store"
+fi
 cleanup() {
   if [[ $installed == 1 ]]; then
     dpkg --purge strovane >/dev/null || echo "could not remove the package" >&2
+  fi
+  # Whatever store is there now was made by this test's run.
+  rm -rf "$store"
+  if [[ -e $work/kept-store ]]; then
+    mv "$work/kept-store" "$store"
   fi
   rm -rf "$work"
 }
@@ -75,7 +88,52 @@ grep -q -- "--skip-existing" "$work/man.txt" || fail "the manual page lacks the 
 grep -q "MANY VIDEOS" "$work/man.txt" || fail "the manual page lacks its batch section"
 man -l /usr/share/man/man1/strovane.1.gz >/dev/null 2>&1 </dev/null || fail "man strovane"
 
-bash -c 'source /usr/share/bash-completion/completions/strovane-cli && complete -p strovane-cli' >/dev/null ||
-  fail "the bash completion does not load"
+# bash-completion loads a command's completion when it is first completed, from
+# the file named after the command; "complete -p" shows it only after that.
+# Each line: the words typed, then what must be among the answers.
+[[ -f /usr/share/bash-completion/bash_completion ]] ||
+  fail "bash-completion is not installed (scripts/deps.sh installs it; the package recommends it)"
+completions=$(bash -c '
+  source /usr/share/bash-completion/bash_completion
+  __load_completion strovane-cli || exit 1
+  complete -p strovane-cli
+  answers() {
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMPREPLY=()
+    "$function" strovane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    echo "$*: ${COMPREPLY[*]}"
+  }
+  function=$(complete -p strovane-cli | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
+  answers strovane-cli ext
+  answers strovane-cli extract --skip
+  answers strovane-cli frame --format j
+' 2>&1) || fail "the bash completion was not found: $completions"
+for expected in "complete -F _strovane_cli strovane-cli" "strovane-cli ext: extract" \
+  "strovane-cli extract --skip: --skip-existing" "strovane-cli frame --format j: jpeg jpg j2k"; do
+  grep -qxF -- "$expected" <<<"$completions" || fail "the completion said: $completions"
+done
 
-echo "package $deb installed, checked and removed"
+# A run as root keeps the settings in the machine's store. The program is
+# closed as a user closes it, by the caption's close element, on a virtual
+# display.
+[[ ! -e $store ]] || fail "$store is there before the program ran"
+HOME=$work xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
+  /usr/bin/strovane & pid=$!
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name "^Strovane\$" 2>/dev/null | head -1 || true)
+    [[ -n $wid ]] && break
+    sleep 0.1
+  done
+  [[ -n $wid ]] || { kill "$pid"; exit 1; }
+  sleep 1
+  xdotool mousemove --window "$wid" 436 15 click 1
+  wait "$pid"' >"$work/run.log" 2>&1 || fail "the desktop program did not run and close: $(cat "$work/run.log")"
+[[ -f $store/registry/system.reg ]] || fail "the run stored no settings in $store/registry"
+
+dpkg -r strovane >/dev/null
+[[ -f $store/registry/system.reg ]] || fail "dpkg -r took the machine's settings away"
+dpkg --purge strovane >/dev/null
+installed=0
+[[ ! -e $store ]] || fail "dpkg --purge left $store behind"
+
+echo "package $deb installed, checked, removed and purged"

@@ -1,6 +1,7 @@
 #include "ProbeProcess.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,10 +9,17 @@ namespace strovane::test {
 
 ProbeResult runProcess(const std::vector<std::string>& argv) {
     ProbeResult result;
+    // Close-on-exec, so that a process started by another thread at the same
+    // moment does not inherit this pipe and keep it open past this child's end.
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return result;
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return result;
+    }
     if (pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);

@@ -98,6 +98,26 @@ TEST_F(RegistryAccessTest, ReadOnlyUserReadsThroughSecondOpen) {
     EXPECT_EQ(readFile(machineFile()), m_machineBytes);
 }
 
+// A named pipe as the overlay must not stall the program: it is moved aside
+// and the machine's settings show through until the next save.
+TEST_F(RegistryAccessTest, APipeAsTheOverlayIsMovedAside) {
+    const fs::path config = m_temp / "home-config";
+    useConfigHome(config, true);
+    const fs::path overlay = config / "strovane/registry/system-overlay.reg";
+    fs::create_directories(overlay.parent_path());
+    ASSERT_EQ(::mkfifo(overlay.c_str(), 0644), 0);
+    if (::geteuid() == 0) {
+        for (const fs::path& p : {overlay.parent_path().parent_path(), overlay.parent_path(), overlay})
+            ASSERT_EQ(::chown(p.c_str(), Nobody, Nobody), 0);
+    }
+    EXPECT_EQ(probe("get", "format Folder", "Bmp").output, "Jpeg");
+    EXPECT_TRUE(fs::is_fifo(overlay.string() + ".corrupt"));
+    EXPECT_EQ(probe("save", "format folder", "Png").exitCode, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(overlay)));
+    EXPECT_EQ(probe("get", "format Folder", "Bmp").output, "Png");
+    EXPECT_EQ(readFile(machineFile()), m_machineBytes);
+}
+
 TEST_F(RegistryAccessTest, UnreadableStoreGivesDefaults) {
     useConfigHome(m_temp / "locked-config", false);
     if (::geteuid() != 0)

@@ -63,10 +63,10 @@ TEST(RegistryText, RoundTripKeepsEveryByte) {
                                                "Another root child"}));
 }
 
-std::string nestedPath(std::size_t depth) {
-    std::string path = "k";
+std::string nestedPath(std::size_t depth, const std::string& name = "k") {
+    std::string path = name;
     for (std::size_t i = 1; i < depth; ++i)
-        path += "\\k";
+        path += "\\" + name;
     return path;
 }
 
@@ -113,19 +113,22 @@ const std::string Good =
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, RegistryTextDamaged,
-    ::testing::Values(Damaged{"empty", ""}, Damaged{"cut inside a value", Good.substr(0, Good.size() - 4)},
-                      Damaged{"cut inside a header", Good.substr(0, 45)},
-                      Damaged{"nul filled", std::string(4096, '\0')},
-                      Damaged{"nul after header", "STROVANE REGISTRY Version 1\n" + std::string(64, '\0')},
-                      Damaged{"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s},
-                      Damaged{"no magic line", "[Software]\n\"a\"=\"b\"\n"},
-                      Damaged{"value before any section", "STROVANE REGISTRY Version 1\n\"a\"=\"b\"\n"},
-                      Damaged{"nested too deep",
-                              "STROVANE REGISTRY Version 1\n[" + nestedPath(MaxKeyDepth + 1) + "]\n"},
-                      Damaged{"empty key name", "STROVANE REGISTRY Version 1\n[Software\\\\x]\n"},
-                      Damaged{"unknown escape", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=\"\\q\"\n"},
-                      Damaged{"odd hex", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=hex(1):4\n"},
-                      Damaged{"text after value", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=\"b\" c\n"}),
+    ::testing::Values(
+        Damaged{"empty", ""}, Damaged{"cut inside a value", Good.substr(0, Good.size() - 4)},
+        Damaged{"cut inside a header", Good.substr(0, 45)}, Damaged{"nul filled", std::string(4096, '\0')},
+        Damaged{"nul after header", "STROVANE REGISTRY Version 1\n" + std::string(64, '\0')},
+        Damaged{"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s},
+        Damaged{"no magic line", "[Software]\n\"a\"=\"b\"\n"},
+        Damaged{"value before any section", "STROVANE REGISTRY Version 1\n\"a\"=\"b\"\n"},
+        Damaged{"nested too deep", "STROVANE REGISTRY Version 1\n[" + nestedPath(MaxKeyDepth + 1) + "]\n"},
+        Damaged{"empty key name", "STROVANE REGISTRY Version 1\n[Software\\\\x]\n"},
+        Damaged{"key name too long",
+                "STROVANE REGISTRY Version 1\n[" + std::string(MaxKeyNameLength + 1, 'k') + "]\n"},
+        Damaged{"deep keys outgrow the file",
+                "STROVANE REGISTRY Version 1\n[" + nestedPath(MaxKeyDepth, "kkkkkkkkkk") + "]\n"},
+        Damaged{"unknown escape", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=\"\\q\"\n"},
+        Damaged{"odd hex", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=hex(1):4\n"},
+        Damaged{"text after value", "STROVANE REGISTRY Version 1\n[a]\n\"a\"=\"b\" c\n"}),
     [](const auto& caseInfo) {
         std::string name = caseInfo.param.what;
         for (char& c : name)

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace strovane {
 namespace {
@@ -60,6 +65,41 @@ TEST_F(SettingsRace, ASaveTheNextLoadWouldRefuseIsRefusedAndTheStoreKept) {
     ASSERT_TRUE(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, Section, "outpath folder", large));
     EXPECT_EQ(reg.REGGetSetting(HKEY_LOCAL_MACHINE, Section, "outpath folder", ""), large);
     EXPECT_EQ(reg.REGGetSetting(HKEY_LOCAL_MACHINE, Section, "format folder", "Bmp"), "Png");
+}
+
+// The pipes a process holds beyond its standard streams, one per line.
+const char* const ListPipes =
+    "for f in /proc/$$/fd/*; do case ${f##*/} in 0|1|2) ;; *) readlink \"$f\" ;; esac; done | grep pipe:";
+
+std::set<std::string> linesOf(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+// Tests start processes from two threads at once; a child started by one must
+// not inherit the pipe of the other, or that pipe's reader never sees its end.
+TEST_F(SettingsRace, AProcessStartedMeanwhileHoldsNoOtherPipe) {
+    // Whatever this test was started with, a child inherits as well.
+    const std::set<std::string> inherited = linesOf(runProcess({"sh", "-c", ListPipes}).output);
+    const std::string gate = (m_temp / "gate").string();
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    test::ProbeResult waiting;
+    std::thread first([&] { waiting = runProcess({"sh", "-c", "cat \"$0\"", gate}); });
+    // Opening the gate waits for its reader: the first child runs, and its
+    // pipe is open in this process.
+    const int gateFd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(gateFd, 0);
+    const test::ProbeResult second = runProcess({"sh", "-c", ListPipes});
+    ::close(gateFd);
+    first.join();
+    EXPECT_EQ(waiting.exitCode, 0);
+    std::set<std::string> leaked = linesOf(second.output);
+    for (const std::string& pipe : inherited)
+        leaked.erase(pipe);
+    EXPECT_TRUE(leaked.empty()) << second.output;
 }
 
 } // namespace

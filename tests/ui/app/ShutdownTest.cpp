@@ -10,12 +10,17 @@
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "support/TempDir.h"
 #include "video/Preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace strovane {
 namespace {
@@ -72,6 +77,39 @@ TEST_F(ShutdownTest, AWindowIsUnloadedOnce) {
     SaveStoredSettings({"GIF", "10 frames", "/elsewhere"});
     w.close(); // a second close must not store the window's values again
     EXPECT_EQ(LoadStoredSettings().OutFormat, "GIF");
+}
+
+// A file name is bytes, not always UTF-8 text: a start and a close that leave
+// the folder alone store it again byte for byte; a folder chosen meanwhile
+// replaces it.
+TEST_F(ShutdownTest, TheStoredFolderIsStoredAgainByteForByte) {
+    const test::TempDir scratch;
+    const std::string existing = (scratch / "Vid\xe9os").string();
+    std::filesystem::create_directory(existing);
+    const std::string folders[] = {existing,
+                                   "/srv/Vid\xe9os",
+                                   "/srv/cut \xc3",
+                                   "/srv/\xed\xa0\x80",
+                                   "/srv/\xff\xfe/inner",
+                                   "/srv/Bilder f\xc3\xbcr Oma"};
+    for (const std::string& stored : folders) {
+        SCOPED_TRACE(QByteArray::fromStdString(stored).toHex(' ').toStdString());
+        SaveStoredSettings({"PNG", "10 frames", stored});
+        {
+            MainWindow w(desktop);
+            ASSERT_TRUE(w.start());
+            EXPECT_EQ(w.outputOptions().outputFolderPath(), stored);
+            w.close();
+        }
+        EXPECT_EQ(LoadStoredSettings().OutPath, stored);
+    }
+
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
+    desktop.folderAnswers.push_back("/srv/pictures");
+    QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
+    w.close();
+    EXPECT_EQ(LoadStoredSettings().OutPath, "/srv/pictures");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "ExportWindow.h"
 
+#include "settings/StoredSettings.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,23 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         EXPECT_EQ(enabledControls(w), AfterARun);
         EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
+}
+
+// A stored output folder whose name is not UTF-8 shows with stand-ins, yet
+// the run writes into that very folder.
+TEST_F(ExtractTest, WritesIntoAStoredFolderWhoseNameIsNotText) {
+    const fs::path bytesFolder = work / "Vid\xe9os";
+    fs::create_directory(bytesFolder);
+    SaveStoredSettings({"BMP", "1 minute", bytesFolder.string()});
+    w.outputOptions().loadSettings(); // as the window's start does
+    ASSERT_EQ(w.outputOptions().outputFolderPath(), bytesFolder.string());
+    EXPECT_TRUE(w.outputFolderEdit->text().endsWith(QStringLiteral("/Vid\ufffdos")));
+
+    open(Fixture::MjpegAvi, "clip.avi");
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(filesIn(bytesFolder / "clip"), frameNames(fixtureInfo(Fixture::MjpegAvi).frames, ".bmp"));
+    EXPECT_EQ(filesIn(work / "Vid\xef\xbf\xbdos"), std::set<std::string>{}) << "no folder of the shown name";
 }
 
 // A video whose last picture does not decode ends before the count its
