@@ -23,7 +23,9 @@ struct ExtractSettings {
     Manifest* manifest = nullptr; // may be null
 };
 
-enum class VideoOutcome { Done, Failed, Stopped };
+// NothingSelected: the range holds no frame of this video (reported as bad
+// usage); nothing was created.
+enum class VideoOutcome { Done, Failed, Stopped, NothingSelected };
 
 // Extracts the video as the settings say, reporting on stdout and stderr.
 // folders holds the subfolders earlier videos of the run wrote to: two

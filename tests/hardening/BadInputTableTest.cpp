@@ -80,6 +80,9 @@ fs::path copyNamed(const Targets& t, const std::string& name) {
 }
 
 const char* const ReferralRefused = "refers to other files";
+// Files of /proc and /sys are views of the kernel: no size or a false one,
+// and reads that may wait for ever (/proc/kmsg waits for the next message).
+const char* const KernelRefused = "a file of the kernel's own";
 
 const BadInput BadInputs[] = {
     {"hls_playlist_naming_a_local_file",
@@ -162,6 +165,11 @@ const BadInput BadInputs[] = {
          return written(t.dir / "glued.mpg", bytes);
      },
      {nullptr, 80, [](int k) { return (k - 1) % 40 + 1; }}},
+    {"kernel_log", [](const Targets&) { return fs::path("/proc/kmsg"); }, {KernelRefused}},
+    {"procfs_file", [](const Targets&) { return fs::path("/proc/self/status"); }, {KernelRefused}},
+    {"sysfs_file",
+     [](const Targets&) { return fs::path("/sys/devices/system/cpu/online"); },
+     {KernelRefused}},
     {"name_with_spaces", [](const Targets& t) { return copyNamed(t, "my holiday clip.mp4"); }, {nullptr, 60}},
     {"name_with_colon_and_percent",
      [](const Targets& t) { return copyNamed(t, "file:take 2 at 50%d%%s.mp4"); },

@@ -60,6 +60,8 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
     {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
     {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
+    {Fixture::CutShortMp4, "cut-short-mp4", 64, 48, 30, 25, false, false},
+    {Fixture::DailyMkv, "daily-mkv", 64, 48, 40, 1.0 / 86400, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -105,6 +107,23 @@ void setDisplayMatrix(const fs::path& file, int a, int b, int c, int d) {
         for (int byte = 0; byte < 4; ++byte)
             bytes[matrix + 4 * i + byte] = static_cast<char>((values[i] >> (24 - 8 * byte)) & 0xff);
     writeFile(file, bytes);
+}
+
+// Where the bytes of the n-th packet (from 1, in file order) of video's
+// first video stream end, as the ffprobe tool reports them; 0 when unknown.
+std::uintmax_t endOfPacket(const fs::path& video, int n) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 " + shellQuote(video);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return 0;
+    std::uintmax_t end = 0;
+    unsigned long long size = 0, pos = 0;
+    for (int k = 1; k <= n && std::fscanf(pipe, "%llu,%llu", &size, &pos) == 2; ++k)
+        if (k == n)
+            end = pos + size;
+    ::pclose(pipe);
+    return end;
 }
 
 void make(Fixture kind, const fs::path& out) {
@@ -257,6 +276,24 @@ void make(Fixture kind, const fs::path& out) {
         fs::remove(whole);
         break;
     }
+    case Fixture::CutShortMp4: {
+        const fs::path whole = out.string() + ".whole.mp4";
+        ok = runFfmpeg(numberedSource(64, 48, 50) +
+                       "-c:v libx264 -threads 1 -preset veryfast -bf 0 -g 50 -movflags +faststart -f mp4 " +
+                       shellQuote(whole));
+        const std::uintmax_t cut = ok ? endOfPacket(whole, 30) : 0;
+        ok = ok && cut > 0;
+        if (ok)
+            writeFile(out, readFile(whole).substr(0, cut));
+        fs::remove(whole);
+        break;
+    }
+    case Fixture::DailyMkv:
+        ok = runFfmpeg(numberedSource(64, 48, 40) +
+                       "-vf settb=1,setpts=N*86400/TB -fps_mode passthrough -c:v mjpeg -pix_fmt yuvj420p "
+                       "-f matroska " +
+                       o);
+        break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
                        o);
