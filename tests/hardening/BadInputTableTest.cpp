@@ -19,6 +19,7 @@
 #include <functional>
 #include <numeric>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -165,6 +166,14 @@ const BadInput BadInputs[] = {
          return written(t.dir / "glued.mpg", bytes);
      },
      {nullptr, 80, [](int k) { return (k - 1) % 40 + 1; }}},
+    {"fifo_without_a_writer",
+     [](const Targets& t) {
+         // Opening it for reading would wait for a writer that never comes.
+         if (::mkfifo((t.dir / "pipe.mp4").c_str(), 0644) != 0)
+             throw std::runtime_error("cannot make a FIFO");
+         return t.dir / "pipe.mp4";
+     },
+     {"is not a regular file"}},
     {"kernel_log", [](const Targets&) { return fs::path("/proc/kmsg"); }, {KernelRefused}},
     {"procfs_file", [](const Targets&) { return fs::path("/proc/self/status"); }, {KernelRefused}},
     {"sysfs_file",
