@@ -132,6 +132,7 @@ TEST(VideoProperties, AFileRewrittenInPlaceWithItsTimePutBackIsCountedAnew) {
              after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
     ASSERT_EQ(after.st_ino, before.st_ino);
     ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
     video.Open(clip.string());
