@@ -45,7 +45,7 @@ void timedSeek(strovane::VideoFile& video, std::int64_t ms, Times* times = nullp
     const double c = cpuMs();
     video.Seek(ms);
     if (video.GetFrameBits().empty()) {
-        std::fprintf(stderr, "no frame at %d ms\n", ms);
+        std::fprintf(stderr, "no frame at %lld ms\n", static_cast<long long>(ms));
         std::exit(1);
     }
     if (times) {
