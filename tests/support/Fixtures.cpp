@@ -109,23 +109,6 @@ void setDisplayMatrix(const fs::path& file, int a, int b, int c, int d) {
     writeFile(file, bytes);
 }
 
-// Where the bytes of the n-th packet (from 1, in file order) of video's
-// first video stream end, as the ffprobe tool reports them; 0 when unknown.
-std::uintmax_t endOfPacket(const fs::path& video, int n) {
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 " + shellQuote(video);
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return 0;
-    std::uintmax_t end = 0;
-    unsigned long long size = 0, pos = 0;
-    for (int k = 1; k <= n && std::fscanf(pipe, "%llu,%llu", &size, &pos) == 2; ++k)
-        if (k == n)
-            end = pos + size;
-    ::pclose(pipe);
-    return end;
-}
-
 void make(Fixture kind, const fs::path& out) {
     const std::string o = shellQuote(out);
     const std::string q = Quiet;
@@ -281,10 +264,7 @@ void make(Fixture kind, const fs::path& out) {
         ok = runFfmpeg(numberedSource(64, 48, 50) +
                        "-c:v libx264 -threads 1 -preset veryfast -bf 0 -g 50 -movflags +faststart -f mp4 " +
                        shellQuote(whole));
-        const std::uintmax_t cut = ok ? endOfPacket(whole, 30) : 0;
-        ok = ok && cut > 0;
-        if (ok)
-            writeFile(out, readFile(whole).substr(0, cut));
+        ok = ok && cutAfterPacket(whole, out, 30);
         fs::remove(whole);
         break;
     }
