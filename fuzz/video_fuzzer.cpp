@@ -50,11 +50,12 @@ void exercise(VideoFile& video, const std::string& path) {
     (void)video.AudioCodecName();
     (void)video.AudioDuration();
     const int count = video.FrameCount();
-    const int duration = video.VideoDuration();
+    const std::int64_t duration = video.VideoDuration();
     for (int i = 0; i < MaxFramesRead; ++i)
         if (video.GetFrameBits().empty())
             break;
-    for (int ms : {duration / 2, 0, duration, duration + 1000, -5}) {
+    for (const std::int64_t ms :
+         {duration / 2, std::int64_t{0}, duration, duration + 1000, std::int64_t{-5}}) {
         video.Seek(ms);
         (void)video.GetFrameBits();
     }

@@ -106,6 +106,7 @@ int runExtract(const std::vector<std::string>& words) {
     // A signal that comes after the last video is done stops nothing: the
     // run ends as it would have.
     bool stopped = false;
+    bool nothingSelected = false; // for some video: bad usage, told once the video was known
     for (const std::string& video : videos) {
         if (stopRequested()) {
             // A reader that went away is told of once, below.
@@ -115,8 +116,9 @@ int runExtract(const std::vector<std::string>& words) {
             break;
         }
         const VideoOutcome outcome = extractVideo(video, settings, folders);
-        if (outcome == VideoOutcome::Failed)
+        if (outcome == VideoOutcome::Failed || outcome == VideoOutcome::NothingSelected)
             failed.push_back(video);
+        nothingSelected = nothingSelected || outcome == VideoOutcome::NothingSelected;
         if (outcome == VideoOutcome::Stopped) {
             stopped = true;
             break;
@@ -136,6 +138,8 @@ int runExtract(const std::vector<std::string>& words) {
     }
     if (stopped)
         return 128 + stopSignal();
+    if (nothingSelected)
+        return ExitUsage;
     return failed.empty() && manifestWritten ? ExitOk : ExitFailure;
 }
 

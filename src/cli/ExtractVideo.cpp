@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/InputGuard.h"
 #include "cli/ProgressBar.h"
+#include "cli/SelectionOptions.h"
 #include "cli/SourceMarker.h"
 #include "cli/StopSignals.h"
 #include "media/MediaError.h"
@@ -60,12 +61,21 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
     // The video is opened and its first frame decoded before anything is
     // created, so a file that is no video leaves nothing behind.
     VideoFile video;
+    // A file that keeps the open waiting (a hung network mount) gives way to Ctrl-C at once.
+    video.SetStopFlag(&stopRequested());
     video.Open(path);
     if (!video.HasVideo())
         throw MediaError(path, "has no video track");
     FrameBits bits = video.GetFrameBits();
     if (bits.empty())
         throw MediaError(path, "no frame of the video can be decoded");
+    // A range only the video shows to be empty (past its end, or a time and a
+    // frame number the wrong way round) is bad usage: said before the folder
+    // is made, so that nothing is left to refuse the next run.
+    if (const std::string empty = emptyRangeReason(settings.select, video); !empty.empty()) {
+        report(path + ": " + empty);
+        return VideoOutcome::NothingSelected;
+    }
 
     const std::string subfolder = naming::outputSubfolder(settings.outDir, path);
     if (!folders.insert(folderKey(subfolder)).second) {
@@ -185,11 +195,12 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
     // count pass or the container's index listed that never came (a file cut
     // short while we read it, chunks damaged past reading). Packets that
     // never make a picture (empty AVI chunks, samples an edit list trims)
-    // are listed by neither, so they are no loss. Only a run from frame 1 to
-    // the end has read them all.
+    // are listed by neither, so they are no loss. A range is held to the
+    // frames the index lists inside it, those past a cut included.
     const bool wholeVideo = !select.from && !select.to;
-    const int promised = wholeVideo ? std::max(total, video.DeclaredFrameCount()) : 0;
-    const int lost = std::max(video.DecodeErrors(), promised - run.framesRead);
+    const int promised =
+        wholeVideo ? std::max(total, video.DeclaredFrameCount()) : framesInRange(video, select).count();
+    const int lost = std::max(video.DecodeErrors(), promised - run.framesReadInRange);
     const std::string damage = video.ReadError();
     if (settings.sync)
         syncFileSystemOf(subfolder);
@@ -198,8 +209,9 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
                   << (select.byFrameCountOnly() ? wanted(video.FrameCount()) : run.submitted - kept)
                   << " frames to " << subfolder << there << '\n';
     if (lost > 0 || !damage.empty()) {
+        removeIfEmpty();
         report(path + ": " + std::to_string(lost) + " of " +
-               std::to_string(std::max(promised, run.framesRead)) + " frames could not be decoded" +
+               std::to_string(std::max(promised, run.framesReadInRange)) + " frames could not be decoded" +
                (damage.empty() ? "" : " (" + damage + ")"));
         return VideoOutcome::Failed;
     }
@@ -214,7 +226,8 @@ VideoOutcome extractVideo(const std::string& video, const ExtractSettings& setti
         return extract(video, settings, folders);
     } catch (const std::exception& e) {
         report(e.what());
-        return VideoOutcome::Failed;
+        // What waited on the file gave up for the signal: the run stops.
+        return stopRequested() ? VideoOutcome::Stopped : VideoOutcome::Failed;
     }
 }
 

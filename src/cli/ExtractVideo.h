@@ -25,7 +25,9 @@ struct ExtractSettings {
     std::atomic<long long>* written = nullptr; // counts the pictures written, when set
 };
 
-enum class VideoOutcome { Done, Failed, Stopped };
+// NothingSelected: the range holds no frame of this video (reported as bad
+// usage); nothing was created.
+enum class VideoOutcome { Done, Failed, Stopped, NothingSelected };
 
 // Extracts the video as the settings say, reporting on stdout and stderr.
 // folders holds the subfolders earlier videos of the run wrote to: two

@@ -6,6 +6,7 @@
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
+#include <cstdint>
 #include <iostream>
 #include <limits>
 
@@ -42,7 +43,8 @@ int runFrame(const std::vector<std::string>& words) {
         throw UsageError("--out FILE is needed");
     const ImageFormat& format = outputFormat(args.value("format"));
     const auto number = args.number("number", 1, std::numeric_limits<int>::max());
-    const auto time = args.number("time", 0, std::numeric_limits<int>::max());
+    // Times are 64-bit: a time-lapse passes 2^31 ms within a month.
+    const auto time = args.number("time", 0, std::numeric_limits<std::int64_t>::max() / 1000);
 
     VideoFile video;
     video.Open(args.video);
@@ -52,7 +54,7 @@ int runFrame(const std::vector<std::string>& words) {
     if (number) {
         bits = frameNumber(video, static_cast<int>(*number));
     } else {
-        video.Seek(static_cast<int>(*time));
+        video.Seek(*time);
         bits = video.GetFrameBits();
         if (bits.empty())
             throw MediaError(args.video, "no frame could be decoded at " + std::to_string(*time) + " ms");

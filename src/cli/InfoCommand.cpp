@@ -3,6 +3,7 @@
 #include "cli/JsonText.h"
 #include "media/video/VideoFile.h"
 
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <variant>
@@ -10,13 +11,15 @@
 namespace strovane::cli {
 namespace {
 
-using Value = std::variant<bool, int, double, std::string>;
+using Value = std::variant<bool, int, std::int64_t, double, std::string>;
 
 std::string text(const Value& v, bool json) {
     if (const auto* b = std::get_if<bool>(&v))
         return *b ? "true" : "false";
     if (const auto* i = std::get_if<int>(&v))
         return std::to_string(*i);
+    if (const auto* ms = std::get_if<std::int64_t>(&v))
+        return std::to_string(*ms);
     if (const auto* d = std::get_if<double>(&v)) {
         std::ostringstream s;
         s.precision(10);

@@ -8,6 +8,9 @@ namespace strovane::cli {
 namespace {
 
 constexpr long long MaxFrame = std::numeric_limits<int>::max();
+// Times are 64-bit; this is some 30,000 years, and keeps the arithmetic on
+// them far from overflowing.
+constexpr long long MaxMs = 1'000'000'000'000'000;
 
 // A whole number of digits only; nullopt for anything else or past limit.
 std::optional<long long> digits(std::string_view text, long long limit) {
@@ -48,13 +51,13 @@ FramePoint framePoint(const Arguments& args, const std::string& name) {
     };
     const std::string_view t = text;
     if (t.size() > 2 && t.ends_with("ms")) {
-        const auto ms = digits(t.substr(0, t.size() - 2), MaxFrame);
+        const auto ms = digits(t.substr(0, t.size() - 2), MaxMs);
         if (!ms)
             throw bad();
         return {FramePoint::Kind::Time, *ms};
     }
     if (t.size() > 1 && t.ends_with("s")) {
-        const auto s = decimal(t.substr(0, t.size() - 1), 3, MaxFrame / 1000);
+        const auto s = decimal(t.substr(0, t.size() - 1), 3, MaxMs / 1000);
         if (!s)
             throw bad();
         return {FramePoint::Kind::Time, s->first * 1000 / s->second};
@@ -87,7 +90,33 @@ std::pair<long long, long long> rate(const std::string& text) {
     return *r;
 }
 
+// The option's value as the selection holds it.
+std::string pointText(const FramePoint& point) {
+    return std::to_string(point.value) + (point.kind == FramePoint::Kind::Time ? "ms" : "");
+}
+
 } // namespace
+
+std::string emptyRangeReason(const FrameSelection& select, VideoFile& video) {
+    if (!select.from && !select.to)
+        return {};
+    const FrameSpan span = framesInRange(video, select);
+    if (!span.empty())
+        return {};
+    const int listed = video.ListedFrameCount();
+    const std::string to = select.to ? "--to " + pointText(*select.to) : std::string();
+    if (!select.from || span.first > listed)
+        return (select.from ? "--from " + pointText(*select.from) : to) +
+               " selects no frame: the video has " + std::to_string(listed) +
+               (listed == 1 ? " frame, " : " frames, ") + std::to_string(video.ListedDuration()) + " ms";
+    // Only a range of a frame number and a time can end before it starts
+    // once the video is known: the time's frame tells.
+    const std::string from = "--from " + pointText(*select.from);
+    if (select.from->kind == FramePoint::Kind::Time)
+        return to + " comes before " + from + ", which is frame " + std::to_string(span.first);
+    return to + ", which is frame " + std::to_string(video.ListedFrameAt(select.to->value)) +
+           ", comes before " + from;
+}
 
 FrameSelection selectionOptions(const Arguments& args) {
     FrameSelection s;

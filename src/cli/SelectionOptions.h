@@ -12,6 +12,11 @@ namespace strovane::cli {
 // --from, --to, --every, --fps, --keyframes.
 FrameSelection selectionOptions(const Arguments& args);
 
+// Why the range of select holds no frame of the open video, naming the
+// options ("--from 51 selects no frame: the video has 50 frames, 2000 ms");
+// "" when it holds some, or there is no range.
+std::string emptyRangeReason(const FrameSelection& select, VideoFile& video);
+
 // --name, or the program's own Frame<k>.
 naming::NamePattern nameOption(const Arguments& args);
 

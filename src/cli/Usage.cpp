@@ -45,7 +45,8 @@ std::string commandUsage(const std::string& command) {
                "  --overwrite     write into the video's subfolder even when it exists\n"
                "  --sync          flush the pictures to the disk before ending\n"
                "  --quiet         no progress bar\n"
-               "  Exit 1 when any video failed, with a line naming them.\n";
+               "  Exit 1 when any video failed, with a line naming them; 2 when the range\n"
+               "  holds no frame of a video (it is named, and the others go on).\n";
     if (command == "frame")
         return std::string("strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
                            "  Writes one frame to FILE (used as given; no extension is added), or to\n"

@@ -33,8 +33,8 @@ void Preview::stepFrame() {
         return;
     showNextFrame();
     const StepFlag flag(m_stepping);
-    const int time = m_video->CurrentTime();
-    const int duration = m_video->VideoDuration();
+    const std::int64_t time = m_video->CurrentTime();
+    const std::int64_t duration = m_video->VideoDuration();
     moveSlider(timeToSlider(time, duration, m_controls.positionSlider->maximum()));
 }
 

@@ -14,7 +14,7 @@ namespace strovane {
 
 namespace {
 
-QString PositionText(int time, int frame) {
+QString PositionText(std::int64_t time, int frame) {
     return QStringLiteral("Current Time: ") + QString::number(time) +
            QStringLiteral("ms    Current Frame: ") + QString::number(frame);
 }
@@ -30,7 +30,7 @@ void Preview::showNextFrame() {
         m_controls.videoView->ClearPicture();
         return;
     }
-    const int time = m_video->CurrentTime();
+    const std::int64_t time = m_video->CurrentTime();
     const int frame = m_video->CurrentFrame();
     // The position is written before the frame is drawn.
     m_controls.statusBar->showMessage(PositionText(time, frame));

@@ -16,7 +16,7 @@ void Preview::seekToSlider() {
     if (!m_videoOpen)
         return;
     const QSlider& slider = *m_controls.positionSlider;
-    const int time = sliderToTime(slider.value(), slider.maximum(), m_video->VideoDuration());
+    const std::int64_t time = sliderToTime(slider.value(), slider.maximum(), m_video->VideoDuration());
     if (m_stepping)
         return;
     m_video->Seek(time);

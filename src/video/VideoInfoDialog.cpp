@@ -19,7 +19,7 @@ namespace strovane {
 
 namespace {
 
-QString number(int value) {
+QString number(std::int64_t value) {
     return QString::number(value);
 }
 

@@ -3,6 +3,7 @@
 // takes at each instant the frame that Seek (frame --time) lands on.
 
 #include "CliRunner.h"
+#include "ManifestReader.h"
 #include "media/video/VideoFile.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -141,13 +142,136 @@ TEST(CliSelection, FpsTakesTheFrameShownAtEachInstant) {
     }
 }
 
-TEST(CliSelection, ARangePastTheEndWritesNothingAndSucceeds) {
+// The frame numbers of the pictures in folder.
+std::set<int> framesIn(const fs::path& folder) {
+    std::set<int> numbers;
+    for (const std::string& name : filesIn(folder)) {
+        std::smatch m;
+        if (std::regex_match(name, m, std::regex("Frame([0-9]+)\\.bmp")))
+            numbers.insert(std::stoi(m[1]));
+    }
+    return numbers;
+}
+
+std::set<int> frameRange(int first, int last) {
+    std::set<int> numbers;
+    for (int k = first; k <= last; ++k)
+        numbers.insert(k);
+    return numbers;
+}
+
+// A file cut short: its sample table lists 50 frames, its bytes end after
+// the 30th. Frames the index lists inside the range that never come fail the
+// run as they fail a run over the whole video, however the range is given.
+TEST(CliSelection, ARangeOverAFileCutShortCountsTheFramesItLost) {
+    struct Case {
+        const char* options;
+        int first, last;  // the frames written
+        int lost, listed; // of the range
+    };
+    const Case cases[] = {
+        {"", 1, 30, 20, 50},
+        {"--from 5 --to 45", 5, 30, 15, 41},
+        {"--to 45", 1, 30, 15, 45},
+        {"--from 20", 20, 30, 20, 31},
+        {"--from 40", 1, 0, 11, 11},             // past the cut: nothing to read, and that is a failure
+        {"--from 1s --to 1.8s", 26, 30, 16, 21}, // frames 26 (1000 ms) to 46 (1800 ms)
+        {"--from 1.5s", 1, 0, 13, 13},
+        {"--from 1190ms --to 1250ms", 30, 30, 2, 3}, // across the cut
+    };
+    const std::string video = fixtureVideo(Fixture::CutShortMp4).string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        TempDir dir;
+        const CliResult r = runCli("extract " + shellQuote(video) + " --quiet " + c.options, dir.path());
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cut-short-mp4: " + std::to_string(c.lost) + " of " +
+                                        std::to_string(c.listed) + " frames could not be decoded"))
+            << r.err;
+        EXPECT_EQ(framesIn(dir / "cut-short-mp4"), frameRange(c.first, c.last));
+    }
+    // A range inside what the file holds is whole.
     TempDir dir;
-    const CliResult r =
-        runCli("extract " + shellQuote(fixtureVideo(Fixture::MjpegAvi)) + " --from 31", dir.path());
+    const CliResult r = runCli("extract " + shellQuote(video) + " --quiet --from 5 --to 1160ms", dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "wrote 0 of 0 frames")) << r.out;
-    EXPECT_EQ(filesIn(dir / "mjpeg-avi"), std::set<std::string>{});
+    EXPECT_EQ(framesIn(dir / "cut-short-mp4"), frameRange(5, 30));
+}
+
+// A range the video shows to hold no frame is bad usage, told before
+// anything is made, naming the option, the video and why.
+TEST(CliSelection, ARangeThatHoldsNoFrameIsBadUsageAndMakesNothing) {
+    struct Case {
+        Fixture fixture;
+        const char* options;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Fixture::MjpegAvi, "--from 31", "--from 31 selects no frame: the video has 30 frames, 1200 ms"},
+        {Fixture::MjpegAvi, "--from 31 --to 40", "--from 31 selects no frame: the video has 30 frames"},
+        {Fixture::H264Mp4, "--from 2.5s", "--from 2500ms selects no frame: the video has 60 frames, 2400 ms"},
+        {Fixture::H264Mp4, "--from 2400ms", "--from 2400ms selects no frame"},
+        {Fixture::H264Mp4, "--from 1500ms --to 10", "--to 10 comes before --from 1500ms, which is frame 38"},
+        {Fixture::H264Mp4, "--from 20 --to 0.5s", "--to 500ms, which is frame 13, comes before --from 20"},
+        // Past all the file lists, not merely past its cut.
+        {Fixture::CutShortMp4, "--from 51", "--from 51 selects no frame: the video has 50 frames, 2000 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        TempDir dir;
+        const std::string video = fixtureVideo(c.fixture).string();
+        const CliResult r = runCli("extract " + shellQuote(video) + " " + c.options, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_TRUE(contains(r.err, "strovane-cli: " + video + ": " + c.why)) << r.err;
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{}) << "nothing made";
+    }
+    // In a batch the others are extracted; the run still says it was misused.
+    TempDir dir;
+    const CliResult r = runCli("extract " + shellQuote(fixtureVideo(Fixture::MjpegAvi)) + " " +
+                                   shellQuote(fixtureVideo(Fixture::H264Mp4)) + " --quiet --from 45",
+                               dir.path());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "mjpeg-avi: --from 45 selects no frame: the video has 30 frames")) << r.err;
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"h264-mp4"});
+    EXPECT_EQ(framesIn(dir / "h264-mp4"), frameRange(45, 60));
+}
+
+// A frame a day: times pass 2^31 ms in the fourth week, and stay exact.
+TEST(CliSelection, TimesPastTwoToTheThirtyOneMillisecondsStayExact) {
+    constexpr long long Day = 86'400'000;
+    const std::string video = fixtureVideo(Fixture::DailyMkv).string();
+    {
+        // One picture every second day, each with its own time.
+        TempDir dir;
+        const CliResult r =
+            runCli("extract " + shellQuote(video) + " --quiet --fps 1/172800 --manifest m.csv", dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<ManifestRow> rows = readManifest(dir / "m.csv");
+        ASSERT_EQ(rows.size(), 20u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].frame, static_cast<int>(2 * i + 1));
+            EXPECT_EQ(rows[i].timeMs, static_cast<long long>(2 * i) * Day);
+        }
+    }
+    {
+        // From day 30, as a time.
+        TempDir dir;
+        const CliResult r = runCli("extract " + shellQuote(video) + " --quiet --from " +
+                                       std::to_string(30 * Day) + "ms --to 37",
+                                   dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(framesIn(dir / "daily-mkv"), frameRange(31, 37));
+    }
+    TempDir dir;
+    const CliResult info = runCli("info " + shellQuote(video), dir.path());
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info.out, m, std::regex("VideoDuration: ([0-9]+)"))) << info.out;
+    EXPECT_GE(std::stoll(m[1]), 39 * Day);
+    const CliResult frame =
+        runCli("frame " + shellQuote(video) + " --time " + std::to_string(33 * Day + 5) + " --out f.bmp",
+               dir.path());
+    ASSERT_EQ(frame.exitCode, 0) << frame.err;
+    EXPECT_EQ(shownFrameNumber(readBmp(dir / "f.bmp").view()), 34);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ std::vector<ManifestRow> readManifest(const std::filesystem::path& file) {
             ADD_FAILURE() << "malformed row: " << line;
             continue;
         }
-        rows.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoll(m[5]),
+        rows.push_back({m[1], m[2], std::stoi(m[3]), std::stoll(m[4]), std::stoll(m[5]),
                         m[6] == "1" || m[6] == "true", std::stoull(m[7])});
     }
     return rows;

@@ -10,7 +10,8 @@ namespace strovane::test {
 
 struct ManifestRow {
     std::string video, file;
-    int frame = 0, timeMs = 0;
+    int frame = 0;
+    long long timeMs = 0;
     long long timestamp = 0;
     bool keyframe = false;
     std::uintmax_t bytes = 0;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <numeric>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -80,6 +81,9 @@ fs::path copyNamed(const Targets& t, const std::string& name) {
 }
 
 const char* const ReferralRefused = "refers to other files";
+// Files of /proc and /sys are views of the kernel: no size or a false one,
+// and reads that may wait for ever (/proc/kmsg waits for the next message).
+const char* const KernelRefused = "a file of the kernel's own";
 
 const BadInput BadInputs[] = {
     {"hls_playlist_naming_a_local_file",
@@ -162,6 +166,19 @@ const BadInput BadInputs[] = {
          return written(t.dir / "glued.mpg", bytes);
      },
      {nullptr, 80, [](int k) { return (k - 1) % 40 + 1; }}},
+    {"fifo_without_a_writer",
+     [](const Targets& t) {
+         // Opening it for reading would wait for a writer that never comes.
+         if (::mkfifo((t.dir / "pipe.mp4").c_str(), 0644) != 0)
+             throw std::runtime_error("cannot make a FIFO");
+         return t.dir / "pipe.mp4";
+     },
+     {"is not a regular file"}},
+    {"kernel_log", [](const Targets&) { return fs::path("/proc/kmsg"); }, {KernelRefused}},
+    {"procfs_file", [](const Targets&) { return fs::path("/proc/self/status"); }, {KernelRefused}},
+    {"sysfs_file",
+     [](const Targets&) { return fs::path("/sys/devices/system/cpu/online"); },
+     {KernelRefused}},
     {"name_with_spaces", [](const Targets& t) { return copyNamed(t, "my holiday clip.mp4"); }, {nullptr, 60}},
     {"name_with_colon_and_percent",
      [](const Targets& t) { return copyNamed(t, "file:take 2 at 50%d%%s.mp4"); },

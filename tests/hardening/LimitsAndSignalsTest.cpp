@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -139,6 +141,42 @@ TEST(Signals, AnExtractionStoppedAtARandomMomentLeavesOnlyWholePictures) {
                 EXPECT_EQ(filesIn(sub).size(), static_cast<std::size_t>(LongVideoFrames));
             }
         }
+    }
+}
+
+// A file on a mount that has stopped answering (the shim makes every read
+// of it wait): Ctrl-C or SIGTERM while the video is being opened stops the
+// run at once, as a stop, not after the open's deadline as a failure.
+TEST(Signals, AnOpenThatWaitsOnTheFileGivesWayToTheSignal) {
+    TempDir dir;
+    fs::copy_file(fixtureVideo(Fixture::H264Mp4), dir / "stuck.mp4");
+    fs::create_directory(dir / "out");
+    const fs::path mark = dir / "waiting";
+    // The sanitizers' runtime must come first among the libraries; the shim
+    // is put before it, which it is told to allow.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string asan = sanitizerOptions != nullptr ? std::string(sanitizerOptions) + ":" : "";
+    for (const int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        fs::remove(mark);
+        // For the child alone: set around its start.
+        ::setenv("STROVANE_SLOW_FILE", (dir / "stuck.mp4").c_str(), 1);
+        ::setenv("STROVANE_SLOW_MARK", mark.c_str(), 1);
+        ::setenv("LD_PRELOAD", STROVANE_SLOW_READ_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", (asan + "verify_asan_link_order=0").c_str(), 1);
+        CliProcess cli({"extract", "stuck.mp4", "--out", "out", "--quiet"}, dir.path());
+        for (const char* name : {"LD_PRELOAD", "STROVANE_SLOW_FILE", "STROVANE_SLOW_MARK"})
+            ::unsetenv(name);
+        if (sanitizerOptions != nullptr)
+            ::setenv("ASAN_OPTIONS", asan.substr(0, asan.size() - 1).c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+        ASSERT_TRUE(waitForPath(mark, std::chrono::seconds(60))) << "the open never read the file";
+        cli.signal(number);
+        const CliResult r = cli.finish();
+        EXPECT_EQ(r.exitCode, 128 + number) << r.err;
+        EXPECT_TRUE(contains(r.err, "strovane-cli: stuck.mp4: stopped")) << r.err;
+        EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/Files.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -157,6 +158,24 @@ void restartClusterTimes(const std::filesystem::path& file) {
     if (seen < 2)
         throw std::runtime_error(file.string() + ": fewer than two clusters");
     writeFile(file, b);
+}
+
+bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path& out, int n) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 " + shellQuote(in);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    std::size_t end = 0;
+    unsigned long long size = 0, pos = 0; // (the tool puts the size first)
+    for (int k = 1; k <= n && std::fscanf(pipe, "%llu,%llu", &size, &pos) == 2; ++k)
+        if (k == n)
+            end = static_cast<std::size_t>(pos + size);
+    ::pclose(pipe);
+    if (end == 0)
+        return false;
+    writeFile(out, readFile(in).substr(0, end));
+    return true;
 }
 
 } // namespace strovane::test

@@ -22,6 +22,11 @@ void emptyVideoChunk(const std::filesystem::path& in, const std::filesystem::pat
 // kept: a picture that fails to decode.
 void zeroVideoChunk(const std::filesystem::path& in, const std::filesystem::path& out, int k);
 
+// Copies a video cut off right after the bytes of the n-th packet (from 1,
+// in file order) of its first video stream, as the ffprobe tool places it: a
+// file cut short, its header kept whole. False when there is no such packet.
+bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path& out, int n);
+
 // Sets the timestamp of every Matroska cluster after the first to 0, so the
 // times restart where the second cluster begins (a spliced file). The file
 // must be written without CRC elements (-write_crc32 0).

@@ -60,6 +60,8 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
     {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
     {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
+    {Fixture::CutShortMp4, "cut-short-mp4", 64, 48, 30, 25, false, false},
+    {Fixture::DailyMkv, "daily-mkv", 64, 48, 40, 1.0 / 86400, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -257,6 +259,21 @@ void make(Fixture kind, const fs::path& out) {
         fs::remove(whole);
         break;
     }
+    case Fixture::CutShortMp4: {
+        const fs::path whole = out.string() + ".whole.mp4";
+        ok = runFfmpeg(numberedSource(64, 48, 50) +
+                       "-c:v libx264 -threads 1 -preset veryfast -bf 0 -g 50 -movflags +faststart -f mp4 " +
+                       shellQuote(whole));
+        ok = ok && cutAfterPacket(whole, out, 30);
+        fs::remove(whole);
+        break;
+    }
+    case Fixture::DailyMkv:
+        ok = runFfmpeg(numberedSource(64, 48, 40) +
+                       "-vf settb=1,setpts=N*86400/TB -fps_mode passthrough -c:v mjpeg -pix_fmt yuvj420p "
+                       "-f matroska " +
+                       o);
+        break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
                        o);

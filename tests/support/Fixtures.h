@@ -68,6 +68,12 @@ enum class Fixture {
     // frames of 640x360 Motion JPEG in AVI (not in the numbered set, to keep
     // the generic tests quick).
     LongMjpegAvi,
+    // H.264 MP4 (no B-frames) whose sample table lists 50 frames at 25 fps,
+    // cut off right after the 30th sample's bytes: 30 frames decode.
+    CutShortMp4,
+    // A time-lapse of a frame a day: 40 Motion JPEG frames in Matroska,
+    // frame k at (k - 1) * 86,400,000 ms, past 2^31 ms from frame 26 on.
+    DailyMkv,
 };
 
 struct FixtureInfo {

@@ -2,16 +2,24 @@
 
 #include "media/pipeline/LargeBuffers.h"
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace strovane {
 namespace {
 
+// Sampling by time scales by 1000 * rateDen.
+constexpr long long MaxRateDen = std::numeric_limits<long long>::max() / 1000;
+
 void checkSelection(const FrameSelection& s) {
     if (s.every < 1)
         throw std::invalid_argument("a frame selection needs every to be at least 1");
-    if (s.rateNum < 0 || (s.rateNum > 0 && s.rateDen < 1))
+    if (s.rateNum < 0 || (s.rateNum > 0 && (s.rateDen < 1 || s.rateDen > MaxRateDen)))
         throw std::invalid_argument("a frame selection needs a rate above 0");
     for (const auto& point : {s.from, s.to})
         if (point && point->value < (point->kind == FramePoint::Kind::Frame ? 1 : 0))
@@ -20,20 +28,24 @@ void checkSelection(const FrameSelection& s) {
         throw std::invalid_argument("a frame range may not end before it starts");
 }
 
-// Puts the video at the start of the range; false when the range lies past
-// the end of the video.
-bool goToStart(VideoFile& video, const FrameSelection& s) {
+bool hasRange(const FrameSelection& s) {
+    return s.from || s.to;
+}
+
+// Puts the video at the start of the range; false when the range holds no
+// frame that can be read (it lies past the end, or past where the file was
+// cut short).
+bool goToStart(VideoFile& video, const FrameSelection& s, const FrameSpan& span) {
+    if (!hasRange(s))
+        return true;
+    if (span.empty() || span.first > video.FrameCount())
+        return false;
     if (!s.from)
         return true;
-    if (s.from->kind == FramePoint::Kind::Frame) {
-        if (s.from->value > video.FrameCount())
-            return false;
-        video.SeekFrame(static_cast<int>(s.from->value));
-        return true;
-    }
-    if (s.from->value > 0 && s.from->value >= video.VideoDuration())
-        return false;
-    video.Seek(static_cast<int>(s.from->value));
+    if (s.from->kind == FramePoint::Kind::Frame)
+        video.SeekFrame(span.first);
+    else
+        video.Seek(s.from->value);
     return true;
 }
 
@@ -55,8 +67,7 @@ public:
         if (!settle(frame.timeMs))
             return false;
         // Instants before the first frame offered show none of them.
-        while (instant() < frame.timeMs)
-            ++m_instant;
+        passInstantsBefore(frame.timeMs);
         m_held = Held{std::move(bits), frame};
         return true;
     }
@@ -68,8 +79,7 @@ public:
             return true;
         const long long next = instant();
         const bool onScreen = next < until && (!lastInstant() || next <= *lastInstant());
-        while (instant() < until)
-            ++m_instant;
+        passInstantsBefore(until);
         Held held = std::move(*m_held);
         m_held.reset();
         return !onScreen || count(std::move(held.bits), held.frame);
@@ -81,9 +91,21 @@ private:
         SelectedFrame frame;
     };
 
+    // Instant i lies ceil(i * 1000 * rateDen / rateNum) ms after the start.
+    // (Scaled with FFmpeg's rescaling: a video of months at a high rate
+    // passes the 64 bits of the plain product.)
     long long instant() const {
-        const long long scaled = m_instant * 1000 * m_select.rateDen;
-        return *m_start + (scaled + m_select.rateNum - 1) / m_select.rateNum;
+        return *m_start + av_rescale_rnd(m_instant, 1000 * m_select.rateDen, m_select.rateNum, AV_ROUND_UP);
+    }
+    // Moves on to the first instant at or after t: the smallest i with
+    // i * 1000 * rateDen > (t - start - 1) * rateNum. (A frame a day at
+    // 1000 pictures a second passes millions of instants between frames.)
+    void passInstantsBefore(long long t) {
+        if (t <= *m_start)
+            return;
+        const long long first =
+            av_rescale_rnd(t - *m_start - 1, m_select.rateNum, 1000 * m_select.rateDen, AV_ROUND_DOWN) + 1;
+        m_instant = std::max(m_instant, first);
     }
     std::optional<long long> lastInstant() const {
         if (m_select.to && m_select.to->kind == FramePoint::Kind::Time)
@@ -104,13 +126,35 @@ private:
     std::optional<Held> m_held;
 };
 
-bool pastRange(const FrameSelection& s, int number, int timeMs) {
+bool pastRange(const FrameSelection& s, int number, std::int64_t timeMs) {
     if (!s.to)
         return false;
     return s.to->kind == FramePoint::Kind::Frame ? number > s.to->value : timeMs > s.to->value;
 }
 
 } // namespace
+
+FrameSpan framesInRange(VideoFile& video, const FrameSelection& s) {
+    const long long listed = video.ListedFrameCount();
+    long long first = 1;
+    long long last = listed;
+    if (s.from) {
+        if (s.from->kind == FramePoint::Kind::Frame)
+            first = std::min(s.from->value, listed + 1);
+        else if (const int k = video.ListedFrameAt(s.from->value); k > 0)
+            first = k;
+        else
+            first = listed + 1; // past the end
+    }
+    if (s.to) {
+        if (s.to->kind == FramePoint::Kind::Frame)
+            last = std::min(s.to->value, listed);
+        else if (const int k = video.ListedFrameAt(s.to->value); k > 0)
+            last = k;
+    }
+    // (Both within int: listed is an int, and so is a frame number.)
+    return {static_cast<int>(first), static_cast<int>(std::max(last, first - 1))};
+}
 
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options) {
     FrameWriterPool pool(options.workers, options.maxInFlight);
@@ -137,7 +181,8 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
         return true;
     });
     try {
-        bool reading = goToStart(video, select);
+        const FrameSpan span = hasRange(select) ? framesInRange(video, select) : FrameSpan{};
+        bool reading = goToStart(video, select, span);
         std::optional<long long> end; // where the last frame offered stops being on screen
         long long lastTime = 0;
         // Past the last frame the video ends; a duration that says otherwise
@@ -152,6 +197,12 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
             try {
                 bits = video.GetFrameBits();
             } catch (const MediaError& e) {
+                // A read that waited on the file gives up once the run is
+                // cancelled: that is the cancelling, not a fault of the file.
+                if (options.cancelled != nullptr && options.cancelled->load()) {
+                    result.cancelled = true;
+                    break;
+                }
                 // The frames after are lost: the last one read is the last
                 // that can be shown.
                 result.readError = e;
@@ -178,6 +229,8 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
             if (select.from && select.from->kind == FramePoint::Kind::Frame &&
                 frame.number < select.from->value)
                 continue;
+            if (!hasRange(select) || (frame.number >= span.first && frame.number <= span.last))
+                ++result.framesReadInRange;
             if (select.keyframesOnly && !frame.keyframe)
                 continue;
             reading = sampler.offer(std::move(bits), frame);

@@ -58,7 +58,7 @@ struct FrameSelection {
 // A frame handed over to be written, as the run saw it.
 struct SelectedFrame {
     int number = 0;             // as CurrentFrame numbers it
-    int timeMs = 0;             // as CurrentTime gives it
+    std::int64_t timeMs = 0;    // as CurrentTime gives it
     std::int64_t timestamp = 0; // the stream's own time of the frame, in its time base
     bool keyframe = false;
     std::string file;
@@ -84,6 +84,10 @@ struct ExtractOptions {
 
 struct ExtractResult {
     int framesRead = 0;
+    // Of those, the frames of the range (framesInRange's), before the
+    // keyframe and sampling choices: fewer than the range lists means frames
+    // of it were lost.
+    int framesReadInRange = 0;
     int submitted = 0; // frames handed to the writers
     int written = 0;
     bool cancelled = false; // stopped by options.cancelled before the end
@@ -92,9 +96,22 @@ struct ExtractResult {
     std::optional<MediaError> readError;  // why reading stopped before the end
 };
 
+// The frames a selection's range covers, by the file's own index: first to
+// last (numbered as CurrentFrame numbers them, ListedFrameAt places a time),
+// the frames the container lists past a cut included. Without a range, every
+// listed frame.
+struct FrameSpan {
+    int first = 1;
+    int last = 0;
+    int count() const { return last >= first ? last - first + 1 : 0; }
+    bool empty() const { return count() == 0; }
+};
+FrameSpan framesInRange(VideoFile& video, const FrameSelection& select);
+
 // Reads the video from the frame GetFrameBits yields next (from the start of
 // the range, when the selection has one) to its end or the range's, and
-// writes the selected frames fileFor names. Throws std::invalid_argument
+// writes the selected frames fileFor names. A range that holds no frame of
+// the video (see framesInRange) reads nothing. Throws std::invalid_argument
 // without a format or fileFor, or for a selection no frame could meet (every
 // or a rate below 1, a range ending before it starts); everything else is
 // told in the result.

@@ -173,16 +173,45 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
     return index;
 }
 
-int listedFrames(AVStream* st) {
-    int listed = 0;
+namespace {
+
+// The times of the frames the container's index lists, in order.
+std::vector<std::int64_t> listedFrames(AVStream* st) {
+    std::vector<std::int64_t> listed;
     const int entries = avformat_index_get_entries_count(st);
     for (int i = 0; i < entries; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(st, i);
         if (e != nullptr && e->size > 0 && !(e->flags & AVINDEX_DISCARD_FRAME))
-            ++listed;
+            listed.push_back(e->timestamp);
     }
+    std::sort(listed.begin(), listed.end());
     return listed;
 }
+
+// The pass found the first index.count of the listed frames; the rest follow
+// the last one found as the container spaces them. (Its times are decoding
+// times, which differ from the times shown by a constant delay: the spacing
+// holds.)
+void addListedFrames(FrameIndex& index, const std::vector<std::int64_t>& listed) {
+    index.listed = static_cast<int>(listed.size());
+    if (index.count == 0 || index.times.empty() || index.listed <= index.count)
+        return;
+    constexpr std::int64_t Latest = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t lastFound = listed[static_cast<std::size_t>(index.count) - 1];
+    const std::int64_t from = index.times.back();
+    for (std::size_t i = static_cast<std::size_t>(index.count); i < listed.size(); ++i) {
+        // Held within 64 bits: times from a damaged file can be anything.
+        // (listed is sorted, so the difference taken unsigned is exact.)
+        const std::uint64_t apart =
+            static_cast<std::uint64_t>(listed[i]) - static_cast<std::uint64_t>(lastFound);
+        const std::int64_t after = apart > static_cast<std::uint64_t>(Latest / 2)
+                                       ? Latest / 2
+                                       : std::max<std::int64_t>(static_cast<std::int64_t>(apart), 1);
+        index.lostTimes.push_back(from > Latest - after ? Latest : from + after);
+    }
+}
+
+} // namespace
 
 FrameIndex buildFrameIndex(const std::string& path, IndexPass pass) {
     InputFile input(path);
@@ -190,14 +219,14 @@ FrameIndex buildFrameIndex(const std::string& path, IndexPass pass) {
         return {};
     AVStream* st = input.context()->streams[input.videoStream()];
     // Read before the pass: demuxers add entries as they go.
-    const int listed = listedFrames(st);
+    const std::vector<std::int64_t> listed = listedFrames(st);
     const std::int64_t step = frameDurationOf(input);
     if (packetsMayBeFields(*input.context(), *st->codecpar)) {
         FrameIndex index = indexFromPackets(decodePictures(input), step, true);
         // Times guessed by the decoder are no names for pictures after a seek.
         if (index.naming == FrameNaming::OwnTimes)
             index.naming = FrameNaming::DecoderTimes;
-        index.listed = listed;
+        addListedFrames(index, listed);
         return index;
     }
     std::vector<PacketInfo> packets;
@@ -209,7 +238,7 @@ FrameIndex buildFrameIndex(const std::string& path, IndexPass pass) {
     }
     FrameIndex index = indexFromPackets(packets, step);
     index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
-    index.listed = listed;
+    addListedFrames(index, listed);
     return index;
 }
 

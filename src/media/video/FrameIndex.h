@@ -51,6 +51,10 @@ struct FrameIndex {
     // table), less empty entries and samples an edit list trims; 0 when it
     // keeps none. More than count means the file lost frames to damage.
     int listed = 0;
+    // When the frames the container's index lists past the last one found
+    // are shown (a file cut short): on from the last frame's time, spaced as
+    // the index spaces them. Empty when none are missing.
+    std::vector<std::int64_t> lostTimes;
     std::int64_t bytes = 0;         // size of all the stream's packets
     std::int64_t frameDuration = 0; // typical time between frames, 0 when unknown
 

@@ -33,9 +33,11 @@ FileIdentity identityOf(const std::string& path) noexcept {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {};
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+            static_cast<std::int64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
 }
 
 std::shared_future<std::shared_ptr<const FrameIndex>> frameIndexFor(const std::string& path) {

@@ -14,11 +14,15 @@
 namespace strovane::ff {
 
 // Which file, in which state: a file replaced or written since has another.
+// The change time is part of it: a file rewritten in place to the same size
+// with its modification time put back (cp -p, touch -d) keeps the rest, but
+// no program can set the change time.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = -1;
     std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
 
     bool valid() const noexcept { return size >= 0; }
     bool operator==(const FileIdentity&) const = default;

@@ -11,6 +11,7 @@ extern "C" {
 #include <cerrno>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <vector>
 
 namespace strovane::ff {
@@ -24,6 +25,27 @@ constexpr std::chrono::seconds ReadBudget{10};
 // descriptions). A video file must not make us read anything but itself.
 constexpr std::array<std::string_view, 8> ReferringDemuxers = {"concat", "hls", "dash", "image2",
                                                                "imf",    "sdp", "rtsp", "rtp"};
+
+// The kernel's own file systems: their files are views of kernel state, not
+// stored bytes. They state no size or a false one, and a read may wait
+// without end for something to happen (/proc/kmsg, trace_pipe).
+bool isKernelFileSystem(const std::string& path) {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0)
+        return false;
+    constexpr std::array<unsigned long, 6> Kernel = {
+        0x9fa0,     // proc
+        0x62656572, // sysfs
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0x73636673, // securityfs
+        0x62656570, // configfs
+    };
+    for (const unsigned long magic : Kernel)
+        if (static_cast<unsigned long>(info.f_type) == magic)
+            return true;
+    return false;
+}
 
 bool refersToOtherFiles(const AVInputFormat* format) {
     std::string_view names = format->name;
@@ -45,14 +67,20 @@ Dictionary fileOnly() {
 
 } // namespace
 
-InputFile::InputFile(std::string path) : m_path(std::move(path)) {
+InputFile::InputFile(std::string path, const std::atomic<bool>* stop)
+    : m_path(std::move(path)), m_stop(stop) {
     routeLibraryMessages();
     open();
     chooseStreams();
 }
 
 int InputFile::interrupted(void* self) noexcept {
-    return static_cast<InputFile*>(self)->expired() ? 1 : 0;
+    const auto* input = static_cast<InputFile*>(self);
+    return input->stopped() || input->expired() ? 1 : 0;
+}
+
+const char* InputFile::interruption() const noexcept {
+    return stopped() ? "stopped" : "timed out while reading";
 }
 
 void InputFile::open() {
@@ -63,6 +91,8 @@ void InputFile::open() {
         fail(m_path, errorText(AVERROR(errno)));
     if (!S_ISREG(info.st_mode))
         fail(m_path, S_ISDIR(info.st_mode) ? "is a folder, not a video file" : "is not a regular file");
+    if (isKernelFileSystem(m_path))
+        fail(m_path, "is a file of the kernel's own (such as /proc or /sys), not a video file");
 
     // With the "file:" prefix FFmpeg takes the rest as the name as it stands:
     // a colon can't select another protocol.
@@ -73,7 +103,10 @@ void InputFile::open() {
     AVIOContext* io = nullptr;
     {
         Dictionary options = fileOnly();
-        checkRc(avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options.d), m_path, "cannot open");
+        const int rc = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options.d);
+        if (rc == AVERROR_EXIT)
+            fail(m_path, interruption());
+        checkRc(rc, m_path, "cannot open");
     }
     m_io.reset(io);
 
@@ -82,8 +115,7 @@ void InputFile::open() {
     const AVInputFormat* format = nullptr;
     const int score = av_probe_input_buffer2(m_io.get(), &format, url.c_str(), nullptr, 0, 0);
     if (score < 0 || format == nullptr)
-        fail(m_path,
-             score == AVERROR_EXIT ? "timed out while reading" : "not a video or audio file FFmpeg knows");
+        fail(m_path, score == AVERROR_EXIT ? interruption() : "not a video or audio file FFmpeg knows");
     if (refersToOtherFiles(format))
         fail(m_path, std::string("refused: the \"") + format->name + "\" format refers to other files");
 
@@ -99,7 +131,9 @@ void InputFile::open() {
     Dictionary options = fileOnly();
     // On failure avformat_open_input frees the context itself.
     const int rc = avformat_open_input(&raw, url.c_str(), format, &options.d);
-    checkRc(rc == AVERROR_EXIT ? AVERROR(ETIMEDOUT) : rc, m_path, "cannot read the file's header");
+    if (rc == AVERROR_EXIT)
+        fail(m_path, interruption());
+    checkRc(rc, m_path, "cannot read the file's header");
     m_format.reset(raw);
 
     // Stream probing decodes a few frames: give those decoders our limits too.
@@ -109,8 +143,9 @@ void InputFile::open() {
     const int info_rc = avformat_find_stream_info(m_format.get(), perStream.data());
     for (auto& d : perStream)
         av_dict_free(&d);
-    checkRc(info_rc == AVERROR_EXIT ? AVERROR(ETIMEDOUT) : info_rc, m_path,
-            "cannot read the stream information");
+    if (info_rc == AVERROR_EXIT)
+        fail(m_path, interruption());
+    checkRc(info_rc, m_path, "cannot read the stream information");
 }
 
 void InputFile::chooseStreams() {
@@ -147,8 +182,8 @@ bool InputFile::read(AVPacket* packet) {
             }
             return true;
         }
-        if (rc == AVERROR_EXIT || expired())
-            fail(m_path, "timed out while reading");
+        if (rc == AVERROR_EXIT || expired() || stopped())
+            fail(m_path, interruption());
         if (rc != AVERROR_EOF)
             m_readError = errorText(rc);
         return false;

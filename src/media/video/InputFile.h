@@ -6,6 +6,7 @@
 
 #include "media/video/FfmpegPtr.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -17,8 +18,10 @@ constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
 class InputFile {
 public:
-    // Opens path and reads its stream information. Throws MediaError.
-    explicit InputFile(std::string path);
+    // Opens path and reads its stream information. Once *stop (when given)
+    // holds true, every blocking call gives up at once, as at its deadline,
+    // with MediaError "stopped". Throws MediaError.
+    explicit InputFile(std::string path, const std::atomic<bool>* stop = nullptr);
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -34,6 +37,8 @@ public:
         m_deadline = std::chrono::steady_clock::now() + budget;
     }
     bool expired() const noexcept { return std::chrono::steady_clock::now() > m_deadline; }
+    bool stopped() const noexcept { return m_stop != nullptr && m_stop->load(); }
+    void setStopFlag(const std::atomic<bool>* stop) noexcept { m_stop = stop; }
 
     // Reads the next packet of the streams not discarded. Returns false at the
     // end of the file (or where a damaged file can be read no further, see
@@ -45,8 +50,11 @@ private:
     static int interrupted(void* self) noexcept;
     void open();
     void chooseStreams();
+    // Why a blocking call was interrupted.
+    const char* interruption() const noexcept;
 
     std::string m_path;
+    const std::atomic<bool>* m_stop = nullptr;
     std::chrono::steady_clock::time_point m_deadline;
     std::string m_readError;
     int m_video = -1;

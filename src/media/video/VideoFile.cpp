@@ -68,7 +68,7 @@ void VideoFile::Impl::openDecoder() {
     if (decoder)
         decodeErrorsBefore += decoder->decodeErrors();
     decoder.reset();
-    input = std::make_unique<ff::InputFile>(path);
+    input = std::make_unique<ff::InputFile>(path, stop);
     pending.clear();
     lastDecodedTime = AV_NOPTS_VALUE;
     lastDecodedNumber = 0;
@@ -84,12 +84,15 @@ void VideoFile::Open(const std::string& path) {
         if (p.file && p.path == path && p.identity.valid() && p.identity == ff::identityOf(path)) {
             std::swap(m_impl, p.file->m_impl);
             p.file.reset();
+            m_impl->stop = m_stop;
+            m_impl->input->setStopFlag(m_stop);
             return;
         }
         p.file.reset();
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->stop = m_stop;
     impl->openDecoder();
     if (const AVStream* st = impl->videoStream()) {
         impl->timeBase = st->time_base;
@@ -114,6 +117,13 @@ void VideoFile::Open(const std::string& path) {
         impl->pending.push_back(std::move(first));
     }
     m_impl = std::move(impl);
+}
+
+void VideoFile::SetStopFlag(const std::atomic<bool>* stop) {
+    m_stop = stop;
+    m_impl->stop = stop;
+    if (m_impl->input)
+        m_impl->input->setStopFlag(stop);
 }
 
 void VideoFile::Close() {

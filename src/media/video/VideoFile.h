@@ -4,11 +4,13 @@
 //
 // Operation names follow the program's design. Frames are numbered from 1,
 // in the order the decoder presents them from the start of the file;
-// times are milliseconds with the first frame at 0. Every failure throws
+// times are milliseconds with the first frame at 0, in 64 bits (a time-lapse
+// of a frame a day passes 2^31 ms within a month). Every failure throws
 // MediaError naming the file and the reason.
 
 #include "media/FrameBits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,12 +34,17 @@ public:
     void Close();
     bool IsOpen() const;
 
+    // Once *stop holds true, whatever waits on the file (opening it, reading
+    // it) gives up at once with MediaError "stopped", as it does at its
+    // deadline. Kept for every file opened after; nullptr: none.
+    void SetStopFlag(const std::atomic<bool>* stop);
+
     // The next frame, or an empty buffer after the last frame (and for a file
     // without video).
     FrameBits GetFrameBits();
 
     // The next GetFrameBits yields the frame whose display interval contains ms.
-    void Seek(int ms);
+    void Seek(std::int64_t ms);
     // The next GetFrameBits yields frame k (the last frame when k is past the
     // end; the one before k where k itself did not decode).
     void SeekFrame(int k);
@@ -59,14 +66,26 @@ public:
     // states (0 when it states none). More than the
     // frames read from the start means frames were lost to damage.
     int DeclaredFrameCount() const;
+    // The frames the file's indexes list: FrameCount before any was read,
+    // or DeclaredFrameCount where that is more (frames lost to a cut or to
+    // damage are listed, but never come).
+    int ListedFrameCount();
+    // The number of the listed frame on screen at ms: among the frames that
+    // can be read, the one Seek(ms) lands on; past them, the listed frames
+    // go on at the times the container gives them (else one frame time
+    // apart). 0 when ms lies past the end of the last listed frame.
+    int ListedFrameAt(std::int64_t ms);
+    // Where the last listed frame ends, in ms: the first time ListedFrameAt
+    // places past it. (VideoDuration for a file that lost no frames.)
+    std::int64_t ListedDuration();
     // Packets that failed to decode since the file was opened: the frames
     // lost to damage.
     int DecodeErrors() const;
     // Why reading stopped before the end of the file ("" when it did not).
     std::string ReadError() const;
-    int VideoDuration() const; // ms
-    int CurrentTime() const;   // ms of the frame last yielded
-    int CurrentFrame() const;  // number of the frame last yielded (1-based; 0 before the first)
+    std::int64_t VideoDuration() const; // ms
+    std::int64_t CurrentTime() const;   // ms of the frame last yielded
+    int CurrentFrame() const;           // number of the frame last yielded (1-based; 0 before the first)
     // The stream's own time of the frame last yielded, in the stream's time
     // base (counted on from the frame before where the frame carries none).
     std::int64_t CurrentTimestamp() const;
@@ -78,9 +97,9 @@ public:
 
     int AudioFormatTag() const; // WAVE format tag, 0 when none exists
     int AudioChannels() const;
-    int AudioFrequency() const; // Hz
-    int AudioBitrate() const;   // kbps
-    int AudioDuration() const;  // ms
+    int AudioFrequency() const;         // Hz
+    int AudioBitrate() const;           // kbps
+    std::int64_t AudioDuration() const; // ms
     int AudioSamplesCount() const;
     std::string AudioCodecName() const;
 
@@ -92,6 +111,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 } // namespace strovane

@@ -24,6 +24,7 @@ struct VideoFile::Impl {
     };
 
     std::string path;
+    const std::atomic<bool>* stop = nullptr; // see SetStopFlag
     std::unique_ptr<ff::InputFile> input;
     std::unique_ptr<ff::StreamDecoder> decoder; // null without a video track
     std::unique_ptr<ff::FrameConverter> converter;
@@ -60,6 +61,10 @@ struct VideoFile::Impl {
     Decoded takeNext();
     const ff::FrameIndex& ensureIndex();
     std::int64_t frameDuration() const; // in timeBase, at least 1
+    // The index's time ms after frame 1 (the index must hold times).
+    std::int64_t indexTimeAt(std::int64_t ms);
+    // When listed frame k is shown, in timeBase (see ListedFrameAt).
+    std::int64_t listedTime(int k);
 
     enum class Landing { Found, TooLate };
     Landing decodeForward(int target, Decoded held);

@@ -18,6 +18,10 @@ int clampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));
 }
 
+std::int64_t atLeastZero(std::int64_t v) {
+    return std::max<std::int64_t>(v, 0);
+}
+
 std::string codecName(const AVStream* st) {
     if (st == nullptr)
         return {};
@@ -74,7 +78,13 @@ int VideoFile::DeclaredFrameCount() const {
     return index.listed >= index.count && index.listed > 0 ? index.listed : clampToInt(st->nb_frames);
 }
 
-int VideoFile::VideoDuration() const {
+int VideoFile::ListedFrameCount() {
+    if (!m_impl->decoder)
+        return 0;
+    return std::max(m_impl->ensureIndex().count, DeclaredFrameCount());
+}
+
+std::int64_t VideoFile::VideoDuration() const {
     const AVStream* st = m_impl->videoStream();
     if (st == nullptr)
         return 0;
@@ -90,12 +100,12 @@ int VideoFile::VideoDuration() const {
     const std::int64_t span = av_rescale_q(index.span(), st->time_base, AVRational{1, 1000});
     const std::int64_t tolerance = 2 * av_rescale_q(index.frameDuration, st->time_base, AVRational{1, 1000});
     if (span <= 0 || (stored > 0 && !guessed && std::llabs(stored - span) <= tolerance))
-        return clampToInt(stored);
-    return clampToInt(span);
+        return atLeastZero(stored);
+    return atLeastZero(span);
 }
 
-int VideoFile::CurrentTime() const {
-    return clampToInt(m_impl->currentTime);
+std::int64_t VideoFile::CurrentTime() const {
+    return atLeastZero(m_impl->currentTime);
 }
 
 int VideoFile::CurrentFrame() const {
@@ -164,9 +174,9 @@ int VideoFile::AudioBitrate() const {
     return st ? static_cast<int>(std::nearbyint(static_cast<double>(st->codecpar->bit_rate) / 1000.0)) : 0;
 }
 
-int VideoFile::AudioDuration() const {
+std::int64_t VideoFile::AudioDuration() const {
     const AVStream* st = m_impl->audioStream();
-    return st ? clampToInt(durationMs(m_impl->input->context(), st)) : 0;
+    return st ? atLeastZero(durationMs(m_impl->input->context(), st)) : 0;
 }
 
 int VideoFile::AudioSamplesCount() const {

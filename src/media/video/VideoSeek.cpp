@@ -2,6 +2,7 @@
 #include "media/video/VideoFileImpl.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace strovane {
@@ -14,9 +15,17 @@ ff::FramePtr copyOf(const AVFrame& frame) {
     return copy;
 }
 
+// a + b for b >= 0, held at the largest time where it would overflow (times
+// from a damaged header can be anything).
+std::int64_t later(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t Latest = std::numeric_limits<std::int64_t>::max();
+    return a > Latest - b ? Latest : a + b;
+}
+
 // Streams without a sample table find a time by a search through the file
 // that lands near it, not on a keyframe: there the keyframe's own byte
 // position is the sure place to start decoding.
+
 bool seeksByPosition(const AVFormatContext& format) {
     if (format.iformat->flags & AVFMT_NO_BYTE_SEEK)
         return false;
@@ -124,16 +133,72 @@ void VideoFile::Impl::seekFrame(int target) {
     fromStart = !pending.empty() && pending.front().number == 1;
 }
 
-void VideoFile::Seek(int ms) {
+std::int64_t VideoFile::Impl::indexTimeAt(std::int64_t ms) {
+    const std::int64_t front = ensureIndex().times.front();
+    // Rounded down: a time inside a frame's interval must not reach the next one.
+    const std::int64_t offset =
+        av_rescale_q_rnd(std::max<std::int64_t>(ms, 0), AVRational{1, 1000}, timeBase, AV_ROUND_DOWN);
+    // (Where the scaling overflows, beyond any time a stream holds.)
+    return offset < 0 ? std::numeric_limits<std::int64_t>::max() : later(front, offset);
+}
+
+std::int64_t VideoFile::Impl::listedTime(int k) {
+    const ff::FrameIndex& idx = ensureIndex();
+    const auto found = static_cast<int>(idx.times.size());
+    if (k <= found)
+        return idx.timeOf(k);
+    const auto lost = static_cast<int>(idx.lostTimes.size());
+    if (k <= found + lost)
+        return idx.lostTimes[static_cast<std::size_t>(k - found - 1)];
+    // Listed by a count alone: a frame time apart.
+    const std::int64_t lastListed = lost > 0 ? idx.lostTimes.back() : idx.times.back();
+    const std::int64_t steps = k - found - lost;
+    const std::int64_t step = frameDuration();
+    return steps > std::numeric_limits<std::int64_t>::max() / step ? std::numeric_limits<std::int64_t>::max()
+                                                                   : later(lastListed, steps * step);
+}
+
+void VideoFile::Seek(std::int64_t ms) {
     Impl& d = *m_impl;
     if (!d.decoder)
         return;
     const ff::FrameIndex& idx = d.ensureIndex();
-    // Rounded down: a time inside a frame's interval must not reach the next one.
-    const std::int64_t offset =
-        av_rescale_q_rnd(std::max(ms, 0), AVRational{1, 1000}, d.timeBase, AV_ROUND_DOWN);
     // (The index has times for every frame it counts; with no frames, frame 1.)
-    d.seekFrame(idx.times.empty() ? 1 : idx.numberAt(idx.times.front() + offset));
+    d.seekFrame(idx.times.empty() ? 1 : idx.numberAt(d.indexTimeAt(ms)));
+}
+
+std::int64_t VideoFile::ListedDuration() {
+    Impl& d = *m_impl;
+    const int listed = ListedFrameCount();
+    if (listed == 0 || d.ensureIndex().times.empty())
+        return 0;
+    const std::int64_t end = later(d.listedTime(listed), d.frameDuration());
+    const std::int64_t front = d.ensureIndex().times.front();
+    // Rounded up: the first whole ms at or past the end.
+    return av_rescale_q_rnd(end > front ? end - front : 0, d.timeBase, AVRational{1, 1000},
+                            static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+}
+
+int VideoFile::ListedFrameAt(std::int64_t ms) {
+    Impl& d = *m_impl;
+    const int listed = ListedFrameCount();
+    if (listed == 0)
+        return 0;
+    if (d.ensureIndex().times.empty())
+        return 1;
+    const std::int64_t t = d.indexTimeAt(ms);
+    if (t >= later(d.listedTime(listed), d.frameDuration()))
+        return 0; // past the end of the last frame
+    // The last frame shown at or before t; frame 1 before the first.
+    int low = 1, high = listed;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (d.listedTime(mid) <= t)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 void VideoFile::SeekFrame(int k) {

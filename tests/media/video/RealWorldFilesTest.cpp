@@ -67,7 +67,7 @@ TEST(DroppedFrame, NumbersFollowThePicturesAndTimesTheChunks) {
     VideoFile video;
     video.Open(fixtureVideo(Fixture::DroppedFrameAvi).string());
     EXPECT_EQ(video.FrameCount(), 39);
-    std::vector<int> times;
+    std::vector<std::int64_t> times;
     for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits())
         times.push_back(video.CurrentTime());
     ASSERT_EQ(times.size(), 39u);

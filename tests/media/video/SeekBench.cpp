@@ -40,12 +40,12 @@ struct Times {
     std::vector<double> wall, cpu;
 };
 
-void timedSeek(strovane::VideoFile& video, int ms, Times* times = nullptr) {
+void timedSeek(strovane::VideoFile& video, std::int64_t ms, Times* times = nullptr) {
     const auto t = Clock::now();
     const double c = cpuMs();
     video.Seek(ms);
     if (video.GetFrameBits().empty()) {
-        std::fprintf(stderr, "no frame at %d ms\n", ms);
+        std::fprintf(stderr, "no frame at %lld ms\n", static_cast<long long>(ms));
         std::exit(1);
     }
     if (times) {
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     const int count = video.FrameCount(); // the program asks for it when it opens a video
     std::printf("frame count (%d frames)                     %7.1f ms\n", count, msSince(t));
 
-    const int duration = video.VideoDuration();
-    const int middle = duration / 2;
-    auto jumps = [&](int ms) {
+    const std::int64_t duration = video.VideoDuration();
+    const std::int64_t middle = duration / 2;
+    auto jumps = [&](std::int64_t ms) {
         Times times;
         for (int i = 0; i < runs; ++i) {
             timedSeek(video, 0);
@@ -92,12 +92,12 @@ int main(int argc, char** argv) {
     std::printf("  (landed on frame %d of %d)\n", video.CurrentFrame(), count);
 
     // A drag: twenty slider steps of 1% of the length each.
-    const int step = std::max(1, duration / 100);
-    auto drag = [&](int from, int direction) {
+    const std::int64_t step = std::max<std::int64_t>(1, duration / 100);
+    auto drag = [&](std::int64_t from, int direction) {
         Times times;
         timedSeek(video, from);
         for (int i = 1; i <= 20; ++i)
-            timedSeek(video, std::clamp(from + direction * i * step, 0, duration - 1), &times);
+            timedSeek(video, std::clamp<std::int64_t>(from + direction * i * step, 0, duration - 1), &times);
         return times;
     };
     report("drag forwards from the middle, 1% steps", drag(middle, +1));

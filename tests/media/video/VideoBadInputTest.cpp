@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -128,6 +130,50 @@ TEST(VideoBadInput, HalfAProgramStreamYieldsItsFramesInOrder) {
     EXPECT_LE(mismatches, 1);
     EXPECT_GE(k, 10);
     EXPECT_EQ(video.FrameCount(), k) << "the count is what was yielded";
+}
+
+// The kernel's own files are no videos: they state no size or a false one,
+// and some reads wait without end (/proc/kmsg). They are refused by what
+// they are, before anything is read.
+TEST(VideoBadInput, TheKernelsOwnFilesAreRefusedByName) {
+    std::vector<std::string> files = {"/proc/self/status", "/proc/self/maps", "/proc/version"};
+    for (const char* candidate :
+         {"/proc/kmsg", "/sys/kernel/debug/tracing/trace_pipe", "/sys/devices/system/cpu/online",
+          "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        struct stat info {};
+        if (::stat(candidate, &info) == 0 && S_ISREG(info.st_mode))
+            files.emplace_back(candidate);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        VideoFile video;
+        EXPECT_FALSE(video.CheckFile(file));
+        try {
+            video.Open(file);
+            ADD_FAILURE() << "Open succeeded";
+        } catch (const MediaError& e) {
+            EXPECT_EQ(e.path(), file);
+            EXPECT_NE(e.reason().find("kernel"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A stop asked for gives up whatever waits on the file, as its deadline would.
+TEST(VideoBadInput, AStopFlagHeldTrueGivesUpTheOpen) {
+    const std::atomic<bool> stop{true};
+    const std::string path = fixtureVideo(Fixture::H264Mp4).string();
+    VideoFile video;
+    video.SetStopFlag(&stop);
+    try {
+        video.Open(path);
+        ADD_FAILURE() << "Open succeeded";
+    } catch (const MediaError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.reason(), "stopped");
+    }
+    video.SetStopFlag(nullptr);
+    video.Open(path);
+    EXPECT_EQ(video.FrameCount(), 60);
 }
 
 TEST(VideoBadInput, NamesWithColonsAndPercentSignsAreJustNames) {

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::printf("frame count (%d):       %8.1f ms\n", count, msSince(t));
 
     std::mt19937 gen(1);
-    std::uniform_int_distribution<int> when(0, video.VideoDuration() - 1);
+    std::uniform_int_distribution<std::int64_t> when(0, video.VideoDuration() - 1);
     const int seeks = 10;
     double total = 0;
     for (int i = 0; i < seeks; ++i) {

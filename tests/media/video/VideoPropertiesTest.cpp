@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <utility>
+
 using namespace strovane;
 using namespace strovane::test;
 
@@ -19,7 +24,7 @@ TEST(VideoProperties, VideoAndAudioTracksOfAnMp4) {
     EXPECT_TRUE(video.HasAudio());
     EXPECT_EQ(video.VideoCodecName(), "h264");
     EXPECT_DOUBLE_EQ(video.FrameRate(), 25.0);
-    EXPECT_NEAR(video.VideoDuration(), 2400, 40);
+    EXPECT_NEAR(static_cast<double>(video.VideoDuration()), 2400, 40);
     EXPECT_GT(video.VideoBitrate(), 0);
     EXPECT_EQ(video.AudioCodecName(), "aac");
     EXPECT_EQ(video.AudioFormatTag(), 0x00FF); // the WAVE tag of AAC
@@ -29,7 +34,7 @@ TEST(VideoProperties, VideoAndAudioTracksOfAnMp4) {
     // The AAC encoder ends the track a little short of the video.
     EXPECT_GT(video.AudioDuration(), 1800);
     EXPECT_LE(video.AudioDuration(), 2450);
-    EXPECT_NEAR(video.AudioSamplesCount(), video.AudioDuration() * 48, 48);
+    EXPECT_NEAR(video.AudioSamplesCount(), static_cast<double>(video.AudioDuration() * 48), 48);
 }
 
 TEST(VideoProperties, PcmWaveFile) {
@@ -50,7 +55,7 @@ TEST(VideoProperties, ContainersWithoutStoredRatesOrCounts) {
     VideoFile video;
     video.Open(fixtureVideo(Fixture::Vp9Webm).string());
     EXPECT_EQ(video.FrameCount(), 30);
-    EXPECT_NEAR(video.VideoDuration(), 1200, 40);
+    EXPECT_NEAR(static_cast<double>(video.VideoDuration()), 1200, 40);
     EXPECT_GT(video.VideoBitrate(), 0);
     EXPECT_FALSE(video.HasAudio());
     EXPECT_EQ(video.AudioFormatTag(), 0);
@@ -92,6 +97,47 @@ TEST(VideoProperties, CloseForgetsTheFile) {
     EXPECT_EQ(video.FrameCount(), 0);
     EXPECT_EQ(video.CurrentFrame(), 0);
     EXPECT_TRUE(video.GetFrameBits().empty());
+}
+
+// A file rewritten in place to the same size, its modification time put
+// back (cp -p, touch -d): the count kept for it must not be served again.
+TEST(VideoProperties, AFileRewrittenInPlaceWithItsTimePutBackIsCountedAnew) {
+    TempDir dir;
+    const auto longer = dir / "longer.avi", shorter = dir / "shorter.avi", clip = dir / "clip.avi";
+    for (const auto& [file, frames] : {std::pair{longer, 50}, std::pair{shorter, 20}})
+        ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=s=64x48:r=25 -frames:v " + std::to_string(frames) +
+                              " -c:v mjpeg -f avi " + shellQuote(file.string())));
+    std::string replacement = readFile(shorter);
+    const std::string original = readFile(longer);
+    ASSERT_LT(replacement.size(), original.size());
+    replacement.resize(original.size(), '\0'); // padded to the same size
+    writeFile(clip, original);
+
+    VideoFile video;
+    video.Open(clip.string());
+    ASSERT_EQ(video.FrameCount(), 50);
+    struct stat before {};
+    ASSERT_EQ(::stat(clip.c_str(), &before), 0);
+    video.Close();
+
+    // In place (same inode); the change time is the clock's, so write until
+    // it has moved on.
+    struct stat after {};
+    do {
+        std::ofstream(clip, std::ios::binary | std::ios::in | std::ios::out) << replacement;
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, clip.c_str(), times, 0), 0);
+        ASSERT_EQ(::stat(clip.c_str(), &after), 0);
+    } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+             after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    video.Open(clip.string());
+    EXPECT_EQ(video.FrameCount(), 20);
+    EXPECT_NEAR(static_cast<double>(video.VideoDuration()), 800, 40);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 class SeekFixture : public ::testing::TestWithParam<Fixture> {};
 
-int frameAfterSeek(VideoFile& video, int ms) {
+int frameAfterSeek(VideoFile& video, std::int64_t ms) {
     video.Seek(ms);
     const int shown = shownFrameNumber(video.GetFrameBits().view());
     EXPECT_EQ(video.CurrentFrame(), shown) << "seek to " << ms;
@@ -89,7 +89,7 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
     VideoFile v;
     v.Open(video.string());
     std::vector<std::vector<std::uint8_t>> inOrder;
-    std::vector<int> times;
+    std::vector<std::int64_t> times;
     for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
         inOrder.push_back(pixelsOf(f));
         times.push_back(v.CurrentTime());
@@ -113,6 +113,51 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
     for (int k = 41; k < n; ++k) {
         EXPECT_TRUE(pixelsOf(v.GetFrameBits()) == inOrder[static_cast<std::size_t>(k)]) << "frame " << k + 1;
     }
+}
+
+// A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
+// as times shown, as the length, and as places to seek to.
+TEST(VideoSeek, TimesPastTwoToTheThirtyOneMillisecondsStayExact) {
+    constexpr std::int64_t Day = 86'400'000;
+    VideoFile video;
+    video.Open(fixtureVideo(Fixture::DailyMkv).string());
+    for (int k = 1; k <= 40; ++k) {
+        ASSERT_FALSE(video.GetFrameBits().empty()) << k;
+        EXPECT_EQ(video.CurrentFrame(), k);
+        EXPECT_EQ(video.CurrentTime(), (k - 1) * Day) << k;
+    }
+    EXPECT_GE(video.VideoDuration(), 39 * Day);
+    for (const int k : {26, 31, 39, 2}) {
+        video.Seek((k - 1) * Day + Day / 2);
+        ASSERT_FALSE(video.GetFrameBits().empty());
+        EXPECT_EQ(video.CurrentFrame(), k);
+        EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), k + 1);
+        EXPECT_EQ(video.ListedFrameAt(k * Day - 1), k);
+    }
+    video.Seek(39 * Day + 1);
+    EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), 40);
+    EXPECT_EQ(video.ListedFrameAt(39 * Day), 40);
+}
+
+// A file cut short lists more frames than it holds: the listed ones go on
+// past the cut at their own times, and end where the last one ends.
+TEST(VideoSeek, TheFramesListedPastACutHaveTheirPlaces) {
+    VideoFile video;
+    video.Open(fixtureVideo(Fixture::CutShortMp4).string());
+    EXPECT_EQ(video.FrameCount(), 30);
+    EXPECT_EQ(video.ListedFrameCount(), 50);
+    const struct {
+        std::int64_t ms;
+        int frame;
+    } cases[] = {{0, 1},     {39, 1},    {40, 2},    {1160, 30}, {1199, 30},
+                 {1200, 31}, {1500, 38}, {1999, 50}, {2000, 0},  {1'000'000'000'000, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(video.ListedFrameAt(c.ms), c.frame) << c.ms << " ms";
+    EXPECT_EQ(video.ListedDuration(), 2000);
+    // Where the frames that decode are, as Seek lands.
+    video.Seek(1000);
+    ASSERT_FALSE(video.GetFrameBits().empty());
+    EXPECT_EQ(video.CurrentFrame(), video.ListedFrameAt(1000));
 }
 
 } // namespace

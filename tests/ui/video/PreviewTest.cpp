@@ -27,7 +27,7 @@ QString positionText(int time, int frame) {
 TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     open(Fixture::H264Mp4);
     const int frames = test::fixtureInfo(Fixture::H264Mp4).frames;
-    const int duration = w.preview().video()->VideoDuration();
+    const std::int64_t duration = w.preview().video()->VideoDuration();
     ASSERT_GT(duration, 0);
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(status(), positionText(0, 1));
@@ -54,8 +54,10 @@ TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
 
 TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
     open(Fixture::H264Mp4);
-    const int duration = w.preview().video()->VideoDuration();
-    const auto frameAt = [&](int value) { return sliderToTime(value, 100, duration) / FrameMs + 1; };
+    const std::int64_t duration = w.preview().video()->VideoDuration();
+    const auto frameAt = [&](int value) {
+        return static_cast<int>(sliderToTime(value, 100, duration) / FrameMs + 1);
+    };
 
     w.preview().moveSlider(37);
     EXPECT_EQ(shownFrame(), frameAt(37));
