@@ -117,16 +117,25 @@ done
 # closed as a user closes it, by the caption's close element, on a virtual
 # display.
 [[ ! -e $store ]] || fail "$store is there before the program ran"
-HOME=$work xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
+# The suite runs with Qt drawing offscreen; this run wants the real display.
+HOME=$work QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   /usr/bin/strovane & pid=$!
-  for _ in $(seq 100); do
+  # A busy machine (CI builds beside it) may take a while to show the window
+  # and to take the click: wait for it, and click again while it stays.
+  for _ in $(seq 600); do
     wid=$(xdotool search --onlyvisible --name "^Strovane\$" 2>/dev/null | head -1 || true)
     [[ -n $wid ]] && break
     sleep 0.1
   done
-  [[ -n $wid ]] || { kill "$pid"; exit 1; }
-  sleep 1
-  xdotool mousemove --window "$wid" 436 15 click 1
+  [[ -n $wid ]] || { echo "no window within a minute"; kill "$pid"; exit 1; }
+  for _ in $(seq 12); do
+    sleep 1
+    xdotool mousemove --window "$wid" 436 15 click 1 2>/dev/null || true
+    for _ in $(seq 40); do
+      kill -0 "$pid" 2>/dev/null || break 2
+      sleep 0.1
+    done
+  done
   wait "$pid"' >"$work/run.log" 2>&1 || fail "the desktop program did not run and close: $(cat "$work/run.log")"
 [[ -f $store/registry/system.reg ]] || fail "the run stored no settings in $store/registry"
 
