@@ -35,7 +35,38 @@ unsigned be32(const std::string& b, std::size_t at) {
            static_cast<unsigned char>(b[at + 3]);
 }
 
+// Where the bitmap info header of a 24-bit DIB of this size starts in b, or
+// npos.
+std::size_t dibHeader(const std::string& b, unsigned width, unsigned height) {
+    for (std::size_t at = 0; at + 40 <= b.size(); ++at)
+        if (le32(b, at) == 40 && le32(b, at + 4) == width && le32(b, at + 8) == height &&
+            le16(b, at + 12) == 1 && le16(b, at + 14) == 24)
+            return at;
+    return std::string::npos;
+}
+
 } // namespace
+
+// BMP, EMF and WMF carry the same DIB: its image size must count the padding
+// at the end of each row, as readers that trust it allocate by it.
+TEST(FormatLayout, DibImageSizeCountsTheRowPadding) {
+    const struct {
+        unsigned width, height, stride;
+    } sizes[] = {{7, 5, 24}, {1, 3, 4}, {5, 2, 16}, {4, 2, 12}};
+    for (const auto& size : sizes) {
+        const FrameBits frame = patternFrame(static_cast<int>(size.width), static_cast<int>(size.height));
+        for (const char* format : {"bmp", "emf", "wmf"}) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            const std::string b = encoded(format, frame);
+            const std::size_t at = dibHeader(b, size.width, size.height);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(le32(b, at + 16), 0u); // uncompressed
+            EXPECT_EQ(le32(b, at + 20), size.stride * size.height);
+            EXPECT_GE(b.size(), at + 40 + size.stride * size.height);
+        }
+    }
+}
 
 TEST(FormatLayout, HeadersDeclareTheKindEachFormatMustBe) {
     const FrameBits frame = patternFrame(7, 5); // 21 bytes a row: padding everywhere
