@@ -62,6 +62,10 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
     {Fixture::CutShortMp4, "cut-short-mp4", 64, 48, 30, 25, false, false},
     {Fixture::DailyMkv, "daily-mkv", 64, 48, 40, 1.0 / 86400, false, false},
+    {Fixture::GopMp4, "gop-mp4", 64, 48, 120, 25, false, false},
+    {Fixture::GopTs, "gop-ts", 64, 48, 120, 25, false, false},
+    {Fixture::GopMkv, "gop-mkv", 64, 48, 120, 25, false, false},
+    {Fixture::OpenGopPs, "open-gop-ps", 64, 48, 120, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -273,6 +277,20 @@ void make(Fixture kind, const fs::path& out) {
                        "-vf settb=1,setpts=N*86400/TB -fps_mode passthrough -c:v mjpeg -pix_fmt yuvj420p "
                        "-f matroska " +
                        o);
+        break;
+    case Fixture::GopMp4:
+    case Fixture::GopTs:
+    case Fixture::GopMkv:
+        ok = runFfmpeg(numberedSource(64, 48, 120) +
+                       "-c:v libx264 -preset veryfast -bf 2 -g 12 -keyint_min 12 -sc_threshold 0 -f " +
+                       (kind == Fixture::GopMp4  ? "mp4 "
+                        : kind == Fixture::GopTs ? "mpegts "
+                                                 : "matroska ") +
+                       o);
+        break;
+    case Fixture::OpenGopPs:
+        ok = runFfmpeg(numberedSource(64, 48, 120) +
+                       "-c:v mpeg1video -g 15 -bf 2 -q:v 2 -packetsize 100 -f mpeg " + o);
         break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +

@@ -74,6 +74,15 @@ enum class Fixture {
     // A time-lapse of a frame a day: 40 Motion JPEG frames in Matroska,
     // frame k at (k - 1) * 86,400,000 ms, past 2^31 ms from frame 26 on.
     DailyMkv,
+    // For seeking, 120 numbered frames each, a keyframe at least every 12
+    // frames (kept out of the numbered set, to keep the generic tests quick):
+    GopMp4, // H.264 in MP4, two B-frames
+    GopTs,  // H.264 in MPEG-TS, two B-frames: the demuxer seeks by a search through the file
+    GopMkv, // H.264 in Matroska, two B-frames
+    // MPEG-1 in a program stream of small packs, open groups of 15 with two
+    // B-frames: the first picture to start a pack carries a time, so some
+    // P-pictures after a group's leading B-pictures carry one too.
+    OpenGopPs,
 };
 
 struct FixtureInfo {

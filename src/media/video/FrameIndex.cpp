@@ -148,6 +148,14 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
                    : ownTimes          ? FrameNaming::OwnTimes
                                        : FrameNaming::DecoderTimes;
 
+    // How long after it is decoded a picture that others refer to is shown:
+    // where a keyframe's packet carries no presentation time, its decoding
+    // time this much later stands for it. 0 where no packet's times show the
+    // reordering (AVI gives a picture its decoding time as its own).
+    std::int64_t reorderDelay = 0;
+    for (const PacketInfo& p : packets)
+        if (p.pts != AV_NOPTS_VALUE && p.dts != AV_NOPTS_VALUE)
+            reorderDelay = std::max(reorderDelay, p.pts - p.dts);
     for (std::size_t i = 0; i < n; ++i) {
         const PacketInfo& p = packets[i];
         if (!p.key)
@@ -156,10 +164,19 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
         if (index.naming == FrameNaming::DecoderTimes && !picturesInOrder) {
             // Without presentation times a keyframe's place is counted: every
             // picture decoded before it is shown before it, and so are the
-            // B-pictures right after it (the only ones that carry a time of
-            // their own here) when its group of pictures is open.
+            // B-pictures right after it when its group of pictures is open.
+            // Those are the only ones to carry a time of their own in AVI.
+            // In program streams the first picture to start a pack carries
+            // one too, whatever its kind: there the leading ones are those
+            // whose time comes before the keyframe's.
+            const bool timesShowOrder =
+                reorderDelay > 0 && (p.pts != AV_NOPTS_VALUE || p.dts != AV_NOPTS_VALUE);
+            const std::int64_t shown = !timesShowOrder           ? 0
+                                       : p.pts != AV_NOPTS_VALUE ? p.pts
+                                                                 : p.dts + reorderDelay;
             std::size_t leading = 0;
-            while (i + 1 + leading < n && packets[i + 1 + leading].pts != AV_NOPTS_VALUE)
+            while (i + 1 + leading < n && packets[i + 1 + leading].pts != AV_NOPTS_VALUE &&
+                   (!timesShowOrder || packets[i + 1 + leading].pts < shown))
                 ++leading;
             number = static_cast<int>(i + leading) + 1;
         }

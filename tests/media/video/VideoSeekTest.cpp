@@ -115,6 +115,53 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
     }
 }
 
+// Every frame reached by a seek, by number and by time, is pixel for pixel
+// the one reading from the start gives, in every kind of file that seeks
+// differently: by the sample table (MP4), by a search through the file's
+// bytes that lands near a time (TS, PS: only the keyframe's byte position is
+// sure), by cues (Matroska), by an index without times and open groups of
+// pictures (AVI), and across a seam where the times restart and the demuxer
+// lands after the keyframe asked for.
+class SeekExactFixture : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
+    VideoFile v;
+    v.Open(fixtureVideo(GetParam()).string());
+    std::vector<std::vector<std::uint8_t>> inOrder;
+    std::vector<std::int64_t> times;
+    for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
+        inOrder.push_back(pixelsOf(f));
+        times.push_back(v.CurrentTime());
+    }
+    const int n = static_cast<int>(inOrder.size());
+    ASSERT_EQ(n, fixtureInfo(GetParam()).frames);
+
+    auto expectFrame = [&](int k, const FrameBits& f, const char* how) {
+        EXPECT_EQ(v.CurrentFrame(), k) << how << ' ' << k;
+        EXPECT_TRUE(pixelsOf(f) == inOrder[static_cast<std::size_t>(k - 1)]) << how << ' ' << k << " differs";
+    };
+    // Backwards from the end (every seek goes back), then jumps both ways.
+    for (int k = n; k >= 1; --k) {
+        v.SeekFrame(k);
+        expectFrame(k, v.GetFrameBits(), "frame");
+    }
+    for (int i = 1; i <= n; ++i) {
+        const int k = i * 37 % n + 1;
+        v.Seek(times[static_cast<std::size_t>(k - 1)]);
+        expectFrame(k, v.GetFrameBits(), "time of frame");
+    }
+    // Reading on from a seek.
+    v.SeekFrame(n / 2);
+    for (int k = n / 2; k <= n; ++k)
+        expectFrame(k, v.GetFrameBits(), "reading on to");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
+                         ::testing::Values(Fixture::GopMp4, Fixture::GopTs, Fixture::TsOneKeyframe,
+                                           Fixture::Mpeg2Ps, Fixture::OpenGopPs, Fixture::GopMkv,
+                                           Fixture::SplicedMkv, Fixture::XvidAvi),
+                         fixtureTestName);
+
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
 // as times shown, as the length, and as places to seek to.
 TEST(VideoSeek, TimesPastTwoToTheThirtyOneMillisecondsStayExact) {
