@@ -278,10 +278,35 @@ TEST(CliBatch, FormatHelpAndMessagesListTheTable) {
     }
 }
 
+// Runs in folder for as long as it lives: the options' relative paths are
+// read there, as a run started in it would read them.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : m_was(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(m_was); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path m_was;
+};
+
+std::vector<std::string> wordsSplitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Each bad value is refused before any video is opened, with a message that
+// starts with the option; the command's own run of the parsing, in this
+// process. One run of the program shows how that reaches the user: exit 2,
+// the message after the program's name, the usage after it.
 TEST(CliBatch, BadOptionValuesExitTwoNamingTheOption) {
     TempDir dir;
     fs::create_directory(dir / "folder");
-    const std::string video = shellQuote(fixtureVideo(Fixture::MjpegAvi));
+    const std::string video = fixtureVideo(Fixture::MjpegAvi).string();
     const struct {
         const char* options;
         const char* option;
@@ -313,14 +338,27 @@ TEST(CliBatch, BadOptionValuesExitTwoNamingTheOption) {
         {"--manifest nowhere/m.csv", "--manifest"},
         {"--manifest folder/", "--manifest"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
-        const CliResult r = runCli("extract " + video + " " + c.options, dir.path());
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(contains(r.err, std::string("strovane-cli: ") + c.option)) << r.err;
-        EXPECT_TRUE(contains(r.err, "strovane-cli extract VIDEO...")) << "the usage follows";
-        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
+    {
+        const InFolder inDir(dir.path());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.options);
+            std::vector<std::string> words = wordsSplitAtSpaces(c.options);
+            words.insert(words.begin(), video);
+            try {
+                cli::runExtract(words);
+                ADD_FAILURE() << "the options were taken";
+            } catch (const cli::UsageError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(c.option, 0), 0u) << e.what();
+            }
+            EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
+        }
     }
+
+    const CliResult r = runCli("extract " + shellQuote(video) + " --shard 3/2", dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("strovane-cli: --shard", 0), 0u) << r.err;
+    EXPECT_TRUE(contains(r.err, "strovane-cli extract VIDEO...")) << "the usage follows";
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
 }
 
 } // namespace
