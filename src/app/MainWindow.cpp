@@ -3,6 +3,7 @@
 #include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
+#include "export/rules/SaveDialogTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinForm.h"
 #include "platform/Twips.h"
@@ -43,6 +44,14 @@ QComboBox* list(QWidget* parent, const QStringList& entries, int left, int top, 
     auto* combo = place(new QComboBox(parent), left, top, width, height);
     combo->addItems(entries);
     return combo;
+}
+
+// The output format list's entries, from the picture writer's format table.
+QStringList outputFormatLabels() {
+    QStringList labels;
+    for (const std::string_view label : naming::outputListLabels())
+        labels.append(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+    return labels;
 }
 
 } // namespace
@@ -110,12 +119,7 @@ void MainWindow::buildPreviewControls(QWidget* client) {
                              QStringLiteral("6"), QStringLiteral("7")},
                             1560, 240, 1485, 315);
     formatLabel = label(view, QStringLiteral("output format:"), 3240, 240, 1215, 255);
-    formatCombo =
-        list(view,
-             {QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("JPEG"),
-              QStringLiteral("EMF"), QStringLiteral("WMF"), QStringLiteral("PCX"), QStringLiteral("TGA"),
-              QStringLiteral("j2k"), QStringLiteral("ras")},
-             4440, 240, 1455, 315);
+    formatCombo = list(view, outputFormatLabels(), 4440, 240, 1455, 315);
     videoView = place(new VideoView(view), 60, 795, 6165, 1890);
     positionSlider = place(new QSlider(Qt::Horizontal, view), 105, 2700, 6015, 330);
     positionSlider->setRange(0, 100);

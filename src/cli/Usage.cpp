@@ -1,14 +1,9 @@
 #include "cli/Commands.h"
+#include "cli/OutputFormat.h"
 
 #include <iostream>
 
 namespace strovane::cli {
-namespace {
-
-const char* const Formats =
-    "bmp (default), gif, png, jpeg (jpg), emf, wmf, pcx, tga, j2k, ras, tif; any case";
-
-} // namespace
 
 std::string commandUsage(const std::string& command) {
     if (command == "info")
@@ -27,7 +22,7 @@ std::string commandUsage(const std::string& command) {
                    "  --list FILE     more videos, one path per line (- for standard input)\n"
                    "  --shard K/N     only the K-th of N equal parts of the videos, by position\n"
                    "  --format FMT    ") +
-               Formats +
+               formatChoices() +
                "\n"
                "  --out DIR       an existing folder (default: the current folder)\n"
                "  --from F        start at frame F, or at the frame shown at a time (1500ms, 2.5s)\n"
@@ -54,7 +49,7 @@ std::string commandUsage(const std::string& command) {
                            "  --number K    the K-th frame, counting from 1\n"
                            "  --time MS     the frame shown at MS milliseconds\n"
                            "  --format FMT  ") +
-               Formats + "\n";
+               formatChoices() + "\n";
     return usageText();
 }
 

@@ -5,6 +5,8 @@
 #include "CliRunner.h"
 #include "ManifestReader.h"
 #include "cli/BatchInput.h"
+#include "cli/Commands.h"
+#include "cli/OutputFormat.h"
 #include "export/rules/FrameNaming.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -184,12 +186,47 @@ TEST(CliBatch, AFailedVideoIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(frames.size(), 2u);
 }
 
-// The manual page is written by hand: every option the program names is
-// in it.
+// The names --format takes, each listed alias after its format's name, in
+// the table's order: what every hand-written list of formats shows.
+std::vector<std::string> formatNamesOfTheTable() {
+    std::vector<std::string> names;
+    for (const ImageFormat& format : imageFormats()) {
+        names.emplace_back(format.name);
+        if (!format.alias.empty())
+            names.emplace_back(format.alias);
+    }
+    return names;
+}
+
+// The words of text that are format names or could be one: lower-case
+// letters and digits.
+std::vector<std::string> wordsOf(const std::string& text) {
+    static const std::regex word("[a-z0-9]+");
+    std::vector<std::string> words;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back(it->str());
+    return words;
+}
+
+// The line of text after the first line that holds marker; "" when none.
+std::string lineAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t start = text.find('\n', at);
+    if (start == std::string::npos)
+        return "";
+    return text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+}
+
+// The manual page, the shell completion and the README are written by hand:
+// every option the program names is in the page, and each lists exactly the
+// formats of the picture writer's table.
 TEST(CliBatch, TheManualPageNamesEveryOption) {
     const CliResult help = runCli("--help-all", fs::current_path());
     ASSERT_EQ(help.exitCode, 0);
-    std::string page = readFile(fs::path(STROVANE_SOURCE_DIR) / "packaging" / "strovane-cli.1");
+    const fs::path source(STROVANE_SOURCE_DIR);
+    std::string page = readFile(source / "packaging" / "strovane-cli.1");
     for (std::size_t at; (at = page.find("\\-")) != std::string::npos;)
         page.replace(at, 2, "-");
     const std::regex option("--[a-z][a-z-]*");
@@ -200,12 +237,76 @@ TEST(CliBatch, TheManualPageNamesEveryOption) {
     EXPECT_GT(options.size(), 20u);
     for (const std::string& name : options)
         EXPECT_TRUE(contains(page, name)) << name << " is not in packaging/strovane-cli.1";
+
+    // The page sets the names in bold and the words between them in quoted
+    // roman: the names are what is left outside the quotes.
+    const std::string formatLine = lineAfter(page, "Pictures are written in one of");
+    ASSERT_EQ(formatLine.rfind(".BR ", 0), 0u) << formatLine;
+    const std::string names = std::regex_replace(formatLine.substr(4), std::regex("\"[^\"]*\""), " ");
+    EXPECT_EQ(wordsOf(names), formatNamesOfTheTable()) << "packaging/strovane-cli.1: " << formatLine;
+
+    const std::string completion = readFile(source / "packaging" / "strovane-cli.bash-completion");
+    const std::string offered = lineAfter(completion, "--format)");
+    ASSERT_TRUE(contains(offered, "compgen -W '")) << offered;
+    const std::size_t from = offered.find('\'') + 1;
+    EXPECT_EQ(wordsOf(offered.substr(from, offered.find('\'', from) - from)), formatNamesOfTheTable())
+        << "packaging/strovane-cli.bash-completion: " << offered;
+
+    const std::string readme = readFile(source / "README.md");
+    const std::size_t formats = readme.find("\nFormats: ");
+    ASSERT_NE(formats, std::string::npos) << "README.md lists the formats";
+    const std::string readmeLine = readme.substr(formats + 10, readme.find('\n', formats + 1) - formats - 10);
+    EXPECT_EQ(wordsOf(readmeLine), formatNamesOfTheTable()) << "README.md: " << readmeLine;
 }
 
+// Help and the message for an unknown format name every format of the table.
+TEST(CliBatch, FormatHelpAndMessagesListTheTable) {
+    EXPECT_EQ(cli::formatChoices(),
+              "bmp (default), gif, png, jpeg (jpg), emf, wmf, pcx, tga, j2k, ras, tif; any case");
+    EXPECT_TRUE(contains(cli::commandUsage("extract"), "  --format FMT    " + cli::formatChoices() + "\n"));
+    EXPECT_TRUE(contains(cli::commandUsage("frame"), "  --format FMT  " + cli::formatChoices() + "\n"));
+    EXPECT_EQ(cli::outputFormat(std::nullopt).name, "bmp");
+    EXPECT_EQ(cli::outputFormat("JPG").name, "jpeg");
+    EXPECT_EQ(cli::outputFormat("Tiff").name, "tif");
+    try {
+        cli::outputFormat("webp");
+        ADD_FAILURE() << "webp was taken";
+    } catch (const cli::UsageError& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "unknown picture format \"webp\" (bmp, gif, png, jpeg, jpg, emf, wmf, pcx, tga, j2k, ras, tif)");
+    }
+}
+
+// Runs in folder for as long as it lives: the options' relative paths are
+// read there, as a run started in it would read them.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : m_was(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(m_was); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path m_was;
+};
+
+std::vector<std::string> wordsSplitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Each bad value is refused before any video is opened, with a message that
+// starts with the option; the command's own run of the parsing, in this
+// process. One run of the program shows how that reaches the user: exit 2,
+// the message after the program's name, the usage after it.
 TEST(CliBatch, BadOptionValuesExitTwoNamingTheOption) {
     TempDir dir;
     fs::create_directory(dir / "folder");
-    const std::string video = shellQuote(fixtureVideo(Fixture::MjpegAvi));
+    const std::string video = fixtureVideo(Fixture::MjpegAvi).string();
     const struct {
         const char* options;
         const char* option;
@@ -237,14 +338,27 @@ TEST(CliBatch, BadOptionValuesExitTwoNamingTheOption) {
         {"--manifest nowhere/m.csv", "--manifest"},
         {"--manifest folder/", "--manifest"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
-        const CliResult r = runCli("extract " + video + " " + c.options, dir.path());
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(contains(r.err, std::string("strovane-cli: ") + c.option)) << r.err;
-        EXPECT_TRUE(contains(r.err, "strovane-cli extract VIDEO...")) << "the usage follows";
-        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
+    {
+        const InFolder inDir(dir.path());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.options);
+            std::vector<std::string> words = wordsSplitAtSpaces(c.options);
+            words.insert(words.begin(), video);
+            try {
+                cli::runExtract(words);
+                ADD_FAILURE() << "the options were taken";
+            } catch (const cli::UsageError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(c.option, 0), 0u) << e.what();
+            }
+            EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
+        }
     }
+
+    const CliResult r = runCli("extract " + shellQuote(video) + " --shard 3/2", dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("strovane-cli: --shard", 0), 0u) << r.err;
+    EXPECT_TRUE(contains(r.err, "strovane-cli extract VIDEO...")) << "the usage follows";
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"folder"}) << "nothing was written";
 }
 
 } // namespace

@@ -1,54 +1,76 @@
 #include "export/rules/SaveDialogTypes.h"
 
-#include <array>
+#include "media/image/ImageFormats.h"
+
+#include <algorithm>
 
 namespace strovane::naming {
 namespace {
 
-constexpr std::array<std::string_view, 10> OutputList{"bmp", "gif", "png", "jpeg", "emf",
-                                                      "wmf", "pcx", "tga", "j2k",  "ras"};
+// The rows the output list offers, in table order.
+const std::vector<const ImageFormat*>& outputList() {
+    static const std::vector<const ImageFormat*> list = [] {
+        std::vector<const ImageFormat*> rows;
+        for (const ImageFormat& format : imageFormats())
+            if (!format.listLabel.empty())
+                rows.push_back(&format);
+        return rows;
+    }();
+    return list;
+}
 
-struct FileType {
-    std::string_view description;
-    std::string_view pattern;
-    std::string_view format;
-};
-
-// The TIF pattern names "*.TIF" twice and also "*.cpt"; users know the list
-// as it stands, so it stays that way.
-constexpr std::array<FileType, 11> SaveDialog{{
-    {"BMP Files (*.bmp)", "*.bmp", "bmp"},
-    {"JPEG Files (*.jpg)", "*.jpg", "jpeg"},
-    {"GIF Files (*.gif)", "*.gif", "gif"},
-    {"TIF Files (*.tif)", "*.TIF;*.TIF;*.cpt", "tif"},
-    {"PCX Files (*.pcx)", "*.pcx", "pcx"},
-    {"WMF Files (*.wmf)", "*.wmf", "wmf"},
-    {"EMF Files (*.emf)", "*.emf", "emf"},
-    {"TGA Files (*.tga)", "*.tga", "tga"},
-    {"PNG Files (*.png)", "*.png", "png"},
-    {"RAS Files (*.ras)", "*.ras", "ras"},
-    {"JPEG2000 Files (*.j2k)", "*.j2k", "j2k"},
-}};
+// The rows the save dialog offers, by their position there.
+const std::vector<const ImageFormat*>& saveDialogTypes() {
+    static const std::vector<const ImageFormat*> types = [] {
+        std::vector<const ImageFormat*> rows;
+        for (const ImageFormat& format : imageFormats())
+            if (format.dialogPosition > 0)
+                rows.push_back(&format);
+        std::sort(rows.begin(), rows.end(), [](const ImageFormat* a, const ImageFormat* b) {
+            return a->dialogPosition < b->dialogPosition;
+        });
+        return rows;
+    }();
+    return types;
+}
 
 } // namespace
 
+const std::vector<std::string_view>& outputListLabels() {
+    static const std::vector<std::string_view> labels = [] {
+        std::vector<std::string_view> text;
+        for (const ImageFormat* format : outputList())
+            text.push_back(format->listLabel);
+        return text;
+    }();
+    return labels;
+}
+
 std::string_view outputListFormat(int position) {
-    return position >= 0 && position < static_cast<int>(OutputList.size()) ? OutputList[position] : "";
+    const auto& list = outputList();
+    return position >= 0 && position < static_cast<int>(list.size())
+               ? list[static_cast<std::size_t>(position)]->name
+               : "";
 }
 
 const std::string& saveDialogFilter() {
     static const std::string filter = [] {
         std::string text;
-        for (const FileType& type : SaveDialog)
-            text.append(type.description).append("|").append(type.pattern).append("|");
+        for (const ImageFormat* format : saveDialogTypes())
+            text.append(format->dialogType.description)
+                .append("|")
+                .append(format->dialogType.patterns)
+                .append("|");
         return text;
     }();
     return filter;
 }
 
 std::string_view saveDialogFormat(int position) {
-    return position >= 1 && position <= static_cast<int>(SaveDialog.size()) ? SaveDialog[position - 1].format
-                                                                            : "";
+    const auto& types = saveDialogTypes();
+    return position >= 1 && position <= static_cast<int>(types.size())
+               ? types[static_cast<std::size_t>(position - 1)]->name
+               : "";
 }
 
 } // namespace strovane::naming

@@ -3,6 +3,7 @@
 #include "media/MediaError.h"
 #include "media/image/AtomicFile.h"
 #include "media/image/ImageEncoder.h"
+#include "media/image/ImageFormatRows.h"
 #include "media/image/ImageFormats.h"
 
 #include <new>
@@ -40,38 +41,12 @@ EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, 
     return encode(frame, format.encoder(), name);
 }
 
-void ImageFile::SaveBMP(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, bmpEncoder());
-}
-void ImageFile::SaveGIF(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, gifEncoder());
-}
-void ImageFile::SaveJPEG(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, jpegEncoder());
-}
-void ImageFile::SavePNG(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, pngEncoder());
-}
-void ImageFile::SaveTIF(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, tiffEncoder());
-}
-void ImageFile::SaveWMF(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, wmfEncoder());
-}
-void ImageFile::SaveEMF(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, emfEncoder());
-}
-void ImageFile::SavePCX(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, pcxEncoder());
-}
-void ImageFile::SaveTGA(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, tgaEncoder());
-}
-void ImageFile::SaveRAS(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, rasEncoder());
-}
-void ImageFile::SaveJ2K(const FrameBits& frame, const std::string& path) {
-    writePicture(frame, path, j2kEncoder());
-}
+#define STROVANE_SAVE_OPERATION(operation, encoder, ...)                                                     \
+    const ImageEncoder& encoder();                                                                           \
+    void ImageFile::operation(const FrameBits& frame, const std::string& path) {                             \
+        writePicture(frame, path, encoder());                                                                \
+    }
+STROVANE_IMAGE_FORMATS(STROVANE_SAVE_OPERATION)
+#undef STROVANE_SAVE_OPERATION
 
 } // namespace strovane

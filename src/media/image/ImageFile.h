@@ -1,6 +1,8 @@
 #pragma once
-// The picture writer component: eleven write operations, one per format, each
-// (frame, destination path). The path is used as given; no extension is added.
+// The picture writer component: one write operation per format, each (frame,
+// destination path), named by the format's row in ImageFormatRows.h: SaveBMP,
+// SaveGIF, SaveJPEG, SavePNG, SaveTIF, SaveWMF, SaveEMF, SavePCX, SaveTGA,
+// SaveRAS, SaveJ2K. The path is used as given; no extension is added.
 //
 // A write goes to a temporary file in the target folder and is put in place
 // when complete (see AtomicFile.h), so the path never holds a half-written
@@ -10,6 +12,7 @@
 // writes nothing and throws MediaError saying there was no picture.
 
 #include "media/FrameBits.h"
+#include "media/image/ImageFormatRows.h"
 
 #include <string>
 
@@ -17,17 +20,10 @@ namespace strovane {
 
 class ImageFile {
 public:
-    void SaveBMP(const FrameBits& frame, const std::string& path);
-    void SaveGIF(const FrameBits& frame, const std::string& path);
-    void SaveJPEG(const FrameBits& frame, const std::string& path);
-    void SavePNG(const FrameBits& frame, const std::string& path);
-    void SaveTIF(const FrameBits& frame, const std::string& path);
-    void SaveWMF(const FrameBits& frame, const std::string& path);
-    void SaveEMF(const FrameBits& frame, const std::string& path);
-    void SavePCX(const FrameBits& frame, const std::string& path);
-    void SaveTGA(const FrameBits& frame, const std::string& path);
-    void SaveRAS(const FrameBits& frame, const std::string& path);
-    void SaveJ2K(const FrameBits& frame, const std::string& path);
+#define STROVANE_SAVE_OPERATION(operation, ...)                                                              \
+    void operation(const FrameBits& frame, const std::string& path);
+    STROVANE_IMAGE_FORMATS(STROVANE_SAVE_OPERATION)
+#undef STROVANE_SAVE_OPERATION
 };
 
 } // namespace strovane

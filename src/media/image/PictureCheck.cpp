@@ -30,10 +30,12 @@ std::uint32_t be32(const std::uint8_t* at) {
     return be16(at) << 16 | be16(at + 2);
 }
 
-// Reads parts of one open file by position.
-class Picture {
+} // namespace
+
+// Reads parts of one open file by position; what each format's check is given.
+class PictureReader {
 public:
-    Picture(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    PictureReader(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
     std::uint64_t size() const { return m_size; }
 
     // The n bytes at offset, or nothing when the file is shorter.
@@ -64,8 +66,10 @@ private:
     std::uint64_t m_size;
 };
 
+// The checks, one a format, each named by its format's row (ImageFormatRows.h).
+
 // BITMAPFILEHEADER's size field, and pixels enough for the dimensions.
-bool wholeBmp(const Picture& p) {
+bool wholeBmp(const PictureReader& p) {
     Bytes h;
     if (!p.head(54, h) || h[0] != 'B' || h[1] != 'M' || le32(&h[2]) != p.size())
         return false;
@@ -85,7 +89,7 @@ bool wholeBmp(const Picture& p) {
 
 // True-colour TGA. Run-length data tells its length only when decoded; ours
 // ends with the TGA 2.0 footer, which a file cut anywhere has lost.
-bool wholeTga(const Picture& p) {
+bool wholeTga(const PictureReader& p) {
     constexpr std::string_view Signature("TRUEVISION-XFILE.\0", 18);
     constexpr std::size_t FooterSize = 26;
     Bytes h;
@@ -114,7 +118,7 @@ bool wholeTga(const Picture& p) {
 // PCX states neither its length nor an end: the runs are counted to the
 // end of the last line, reading the whole file but keeping none of it.
 // What follows must be exactly the 256-colour palette where there is one.
-bool wholePcx(const Picture& p) {
+bool wholePcx(const PictureReader& p) {
     constexpr std::size_t HeaderSize = 128;
     Bytes h;
     if (!p.head(HeaderSize, h) || h[0] != 0x0A || h[2] > 1)
@@ -164,7 +168,7 @@ bool wholePcx(const Picture& p) {
 }
 
 // Sun raster: its length field, or the dimensions where it is zero.
-bool wholeRas(const Picture& p) {
+bool wholeRas(const PictureReader& p) {
     Bytes h;
     if (!p.head(32, h) || be32(&h[0]) != 0x59a66a95)
         return false;
@@ -178,7 +182,7 @@ bool wholeRas(const Picture& p) {
     return (type == 0 || type == 1 || type == 3) && 32 + mapLength + std::max(expected, length) <= p.size();
 }
 
-bool wholePng(const Picture& p) {
+bool wholePng(const PictureReader& p) {
     constexpr std::array<std::uint8_t, 16> Start{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     Bytes h;
@@ -187,7 +191,7 @@ bool wholePng(const Picture& p) {
            p.tailIs({0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
 }
 
-bool wholeJpeg(const Picture& p) {
+bool wholeJpeg(const PictureReader& p) {
     Bytes h;
     return p.head(3, h) && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF && p.size() >= 6 &&
            p.tailIs({0xFF, 0xD9});
@@ -195,7 +199,7 @@ bool wholeJpeg(const Picture& p) {
 
 // The last block of image data (or of an extension) ends with an empty
 // sub-block, then the trailer.
-bool wholeGif(const Picture& p) {
+bool wholeGif(const PictureReader& p) {
     Bytes h;
     return p.head(13, h) &&
            (std::memcmp(h.data(), "GIF87a", 6) == 0 || std::memcmp(h.data(), "GIF89a", 6) == 0) &&
@@ -203,6 +207,8 @@ bool wholeGif(const Picture& p) {
 }
 
 // Bytes of one value of a TIFF field type; 0 for a type this check does not know.
+namespace {
+
 std::uint64_t tiffTypeSize(std::uint32_t type) {
     switch (type) {
     case 1:
@@ -231,7 +237,9 @@ std::uint64_t tiffTypeSize(std::uint32_t type) {
 // every strip or tile it lists lie within the file. libtiff writes the
 // directory and its values after the pixels, so a file cut short has lost
 // part of them.
-bool wholeTiff(const Picture& p) {
+} // namespace
+
+bool wholeTiff(const PictureReader& p) {
     Bytes h;
     if (!p.head(8, h))
         return false;
@@ -289,14 +297,14 @@ bool wholeTiff(const Picture& p) {
 }
 
 // A JPEG 2000 codestream: SOC and SIZ first, EOC last.
-bool wholeJ2k(const Picture& p) {
+bool wholeJ2k(const PictureReader& p) {
     Bytes h;
     return p.head(4, h) && h[0] == 0xFF && h[1] == 0x4F && h[2] == 0xFF && h[3] == 0x51 && p.size() >= 6 &&
            p.tailIs({0xFF, 0xD9});
 }
 
 // Enhanced metafile: the header's byte count, and the EOF record last.
-bool wholeEmf(const Picture& p) {
+bool wholeEmf(const PictureReader& p) {
     Bytes h, end;
     return p.head(88, h) && le32(&h[0]) == 1 && le32(&h[40]) == 0x464D4520 && le32(&h[48]) == p.size() &&
            p.size() >= 88 + 20 && p.tail(20, end) && le32(&end[0]) == 14 && le32(&end[4]) == 20 &&
@@ -305,7 +313,7 @@ bool wholeEmf(const Picture& p) {
 
 // Windows metafile: the header's size in 16-bit words, and the end record
 // last; the placeable header before it, where there is one, whole.
-bool wholeWmf(const Picture& p) {
+bool wholeWmf(const PictureReader& p) {
     constexpr std::uint64_t PlaceableSize = 22;
     Bytes h;
     if (!p.head(4, h))
@@ -329,24 +337,7 @@ bool wholeWmf(const Picture& p) {
            p.tailIs({3, 0, 0, 0, 0, 0});
 }
 
-struct Check {
-    std::string_view format;
-    bool (*whole)(const Picture&);
-};
-
-constexpr std::array Checks{
-    Check{"bmp", wholeBmp}, Check{"gif", wholeGif}, Check{"png", wholePng},  Check{"jpeg", wholeJpeg},
-    Check{"emf", wholeEmf}, Check{"wmf", wholeWmf}, Check{"pcx", wholePcx},  Check{"tga", wholeTga},
-    Check{"j2k", wholeJ2k}, Check{"ras", wholeRas}, Check{"tif", wholeTiff},
-};
-
-} // namespace
-
 bool isWholePicture(const std::string& path, const ImageFormat& format) {
-    const auto check =
-        std::find_if(Checks.begin(), Checks.end(), [&](const Check& c) { return c.format == format.name; });
-    if (check == Checks.end())
-        return false;
     // A link is never a picture of ours (the writer replaces links), and a
     // FIFO under the name must not hold the check up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -354,7 +345,7 @@ bool isWholePicture(const std::string& path, const ImageFormat& format) {
         return false;
     struct stat info {};
     const bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                       check->whole(Picture(fd, static_cast<std::uint64_t>(info.st_size)));
+                       format.isWhole(PictureReader(fd, static_cast<std::uint64_t>(info.st_size)));
     ::close(fd);
     return whole;
 }

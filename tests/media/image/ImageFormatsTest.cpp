@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using strovane::findImageFormat;
@@ -57,4 +59,37 @@ TEST(ImageFormats, FindsNamesAndAliasesWithoutRegardToCase) {
             EXPECT_EQ(format->name, c.found);
         }
     }
+}
+
+// Every list is built from the rows, so a slip in one row shows up in all of
+// them: the save dialog's positions must run from 1 without a gap or a
+// repeat (its index picks the row), no name may stand for two formats, and
+// an output list label must find its own row (the settings keep the label).
+TEST(ImageFormats, RowsAgreeWithEveryListMadeFromThem) {
+    std::vector<int> positions;
+    std::vector<std::string> names;
+    for (const strovane::ImageFormat& format : imageFormats()) {
+        SCOPED_TRACE(format.name);
+        EXPECT_NE(format.save, nullptr);
+        EXPECT_NE(format.encoder, nullptr);
+        EXPECT_NE(format.isWhole, nullptr);
+        EXPECT_GT(format.workBytesPerPixel, 0u);
+        EXPECT_EQ(format.extension, "." + std::string(format.name));
+        EXPECT_FALSE(format.dialogType.description.empty());
+        EXPECT_FALSE(format.dialogType.patterns.empty());
+        positions.push_back(format.dialogPosition);
+        for (const std::string_view name : {format.name, format.alias, format.unlistedAlias})
+            if (!name.empty()) {
+                names.emplace_back(name);
+                EXPECT_EQ(findImageFormat(name), &format) << name;
+            }
+        if (!format.listLabel.empty()) {
+            EXPECT_EQ(findImageFormat(format.listLabel), &format) << format.listLabel;
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(positions[i], static_cast<int>(i) + 1) << "the save dialog's positions run 1, 2, ...";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name stands for one format";
 }
