@@ -198,8 +198,7 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
     // are listed by neither, so they are no loss. A range is held to the
     // frames the index lists inside it, those past a cut included.
     const bool wholeVideo = !select.from && !select.to;
-    const int promised =
-        wholeVideo ? std::max(total, video.DeclaredFrameCount()) : framesInRange(video, select).count();
+    const int promised = wholeVideo ? std::max(total, video.DeclaredFrameCount()) : run.framesListedInRange;
     const int lost = std::max(video.DecodeErrors(), promised - run.framesReadInRange);
     const std::string damage = video.ReadError();
     if (settings.sync)

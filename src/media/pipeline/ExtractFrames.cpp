@@ -182,6 +182,7 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
     });
     try {
         const FrameSpan span = hasRange(select) ? framesInRange(video, select) : FrameSpan{};
+        result.framesListedInRange = span.count();
         bool reading = goToStart(video, select, span);
         std::optional<long long> end; // where the last frame offered stops being on screen
         long long lastTime = 0;

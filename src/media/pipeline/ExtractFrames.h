@@ -88,6 +88,9 @@ struct ExtractResult {
     // keyframe and sampling choices: fewer than the range lists means frames
     // of it were lost.
     int framesReadInRange = 0;
+    // The frames the range covers by the file's index (framesInRange's
+    // count, those past a cut included); 0 without a range.
+    int framesListedInRange = 0;
     int submitted = 0; // frames handed to the writers
     int written = 0;
     bool cancelled = false; // stopped by options.cancelled before the end
