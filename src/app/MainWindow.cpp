@@ -3,7 +3,7 @@
 #include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
-#include "export/rules/SaveDialogTypes.h"
+#include "export/SaveDialogTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinForm.h"
 #include "platform/Twips.h"

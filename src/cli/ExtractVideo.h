@@ -2,7 +2,7 @@
 // One video of an extract run: its frames as pictures in its own subfolder.
 
 #include "cli/Manifest.h"
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 #include "media/image/ImageFormats.h"
 #include "media/pipeline/ExtractFrames.h"
 

@@ -4,7 +4,7 @@
 // naming the option.
 
 #include "cli/Arguments.h"
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 #include "media/pipeline/ExtractFrames.h"
 
 namespace strovane::cli {

@@ -4,7 +4,7 @@
 
 #include "export/Exports.h"
 
-#include "export/rules/SaveDialogTypes.h"
+#include "export/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
 #include "media/pipeline/FrameWriterPool.h"

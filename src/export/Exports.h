@@ -4,7 +4,7 @@
 // by its next-frame step; it owns the picture writer and the counters of its
 // runs.
 
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 #include "media/FrameBits.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"

@@ -7,7 +7,7 @@
 // whether to stop; a stopped run ends after the pictures in hand.
 
 #include "export/Exports.h"
-#include "export/rules/ProgressText.h"
+#include "media/naming/ProgressText.h"
 #include "media/pipeline/FrameWriterPool.h"
 #include "media/video/VideoFile.h"
 #include "platform/BusyWindow.h"

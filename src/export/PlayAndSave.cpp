@@ -4,7 +4,7 @@
 // video's last frame, at stop, or when a save fails.
 
 #include "export/Exports.h"
-#include "export/rules/SaveInterval.h"
+#include "export/SaveInterval.h"
 #include "media/video/VideoFile.h"
 #include "video/Preview.h"
 

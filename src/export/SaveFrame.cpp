@@ -3,7 +3,7 @@
 // name, decides the format; the name is used exactly as returned.
 
 #include "export/Exports.h"
-#include "export/rules/SaveDialogTypes.h"
+#include "export/SaveDialogTypes.h"
 #include "media/image/ImageFile.h"
 #include "media/image/ImageFormats.h"
 #include "media/video/VideoFile.h"

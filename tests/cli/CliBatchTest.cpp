@@ -7,7 +7,7 @@
 #include "cli/BatchInput.h"
 #include "cli/Commands.h"
 #include "cli/OutputFormat.h"
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 

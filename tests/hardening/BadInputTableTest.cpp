@@ -6,7 +6,7 @@
 // and none takes more than seconds.
 
 #include "HardeningSupport.h"
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 #include "support/Fixtures.h"

@@ -1,7 +1,7 @@
 // Qt's file dialog and message box as the running program sets them up:
 // what the user reads in them. They are shown, never run modally.
 
-#include "export/rules/SaveDialogTypes.h"
+#include "export/SaveDialogTypes.h"
 #include "platform/FileDialog.h"
 #include "platform/QtDesktop.h"
 

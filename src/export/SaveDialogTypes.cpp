@@ -1,4 +1,4 @@
-#include "export/rules/SaveDialogTypes.h"
+#include "export/SaveDialogTypes.h"
 
 #include "media/image/ImageFormats.h"
 

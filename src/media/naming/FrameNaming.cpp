@@ -1,4 +1,4 @@
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
 
 #include <algorithm>
 

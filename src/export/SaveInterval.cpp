@@ -1,4 +1,4 @@
-#include "export/rules/SaveInterval.h"
+#include "export/SaveInterval.h"
 
 #include <algorithm>
 #include <charconv>

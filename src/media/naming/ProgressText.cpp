@@ -1,4 +1,4 @@
-#include "export/rules/ProgressText.h"
+#include "media/naming/ProgressText.h"
 
 #include <cstdio>
 

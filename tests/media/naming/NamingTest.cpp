@@ -1,5 +1,7 @@
-#include "export/rules/FrameNaming.h"
+#include "media/naming/FrameNaming.h"
+#include "media/naming/ProgressText.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace strovane::naming;
@@ -59,6 +61,23 @@ TEST(FrameNaming, ProposedSaveName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(proposedSaveName(c.video, c.frame), c.proposal) << c.video;
+}
+
+TEST(ProgressText, ProgressTellsFramesDoneOfTheTotalAndTheTimeLeftAtThePaceSoFar) {
+    const struct {
+        std::int64_t done, total, elapsedMs;
+        const char* text;
+    } cases[] = {
+        {0, 300, 5000, "0 of 300"},                 // nothing to judge the pace by
+        {10, 300, 400, "10 of 300"},                // too early to judge
+        {100, 300, 10000, "100 of 300, 0:20 left"}, // 200 more at 10 per second
+        {299, 300, 29900, "299 of 300, 0:01 left"}, // a frame left is never "0:00"
+        {1, 300, 1001, "1 of 300, 5:00 left"},      // 299 * 1.001 s, rounded up
+        {1000, 108000, 60000, "1000 of 108000, 1:47:00 left"},
+        {300, 300, 30000, "300 of 300"}, // done
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(progressText(c.done, c.total, c.elapsedMs), c.text);
 }
 
 } // namespace
