@@ -1,9 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "about/AboutBox.h"
+#include "app/ControlStateTable.h"
 #include "app/Help.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
 #include "export/SaveDialogTypes.h"
+#include "platform/ControlChange.h"
 #include "platform/MessageBox.h"
 #include "platform/SkinForm.h"
 #include "platform/Twips.h"
@@ -11,13 +14,16 @@
 #include "video/VideoInfoDialog.h"
 #include "video/VideoView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -87,10 +93,8 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     nameControls();
 
     createParts();
-    connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
+    connectControls();
     InstallHelpKey(*this, desktop);
-    connect(videoInfoButton, &QPushButton::clicked, this,
-            [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -99,8 +103,6 @@ void MainWindow::buildInputControls(QWidget* client) {
     inputGroup = place(new QGroupBox(QStringLiteral("Input Video File:"), client), 90, 150, 6315, 795);
     browseVideoButton = button(inputGroup, QStringLiteral("   Browse"), 4890, 240, 1335, 410);
     videoPathEdit = place(new QLineEdit(inputGroup), 180, 230, 4635, 350);
-    // Shows the chosen path; only the Browse button writes it.
-    videoPathEdit->setEnabled(false);
 
     fileInfoGroup = place(new QGroupBox(QStringLiteral("File Information"), client), 120, 930, 6285, 795);
     frameCountLabel = label(fileInfoGroup, QStringLiteral("Frame Count:"), 240, 375, 1815, 255);
@@ -158,23 +160,39 @@ void MainWindow::buildPreviewControls(QWidget* client) {
 }
 
 void MainWindow::createParts() {
+    m_controlStates = std::make_unique<ControlStateTable>(ControlStateTable::Controls{
+        .videoPathEdit = videoPathEdit,
+        .outputFolderEdit = outputFolderEdit,
+        .browseVideoButton = browseVideoButton,
+        .browseFolderButton = browseFolderButton,
+        .formatCombo = formatCombo,
+        .saveEveryCheck = saveEveryCheck,
+        .intervalCombo = intervalCombo,
+        .playAndSaveButton = playAndSaveButton,
+        .extractAllButton = extractAllButton,
+        .playButton = playButton,
+        .stopButton = stopButton,
+        .saveFrameButton = saveFrameButton,
+        .videoInfoButton = videoInfoButton,
+    });
+    // Only the Browse button writes the input field.
+    m_controlStates->showControlState(ControlState::Built);
+
     // Named fields: a part's face lists many controls of one type, where a
     // swapped pair would compile unnoticed; a field left out is a warning.
     const OutputControls outputControls{
         .window = this,
         .saveEveryCheck = saveEveryCheck,
         .intervalCombo = intervalCombo,
-        .playAndSaveButton = playAndSaveButton,
         .formatCombo = formatCombo,
         .outputFolderEdit = outputFolderEdit,
         .browseFolderButton = browseFolderButton,
     };
-    m_outputOptions = std::make_unique<OutputOptions>(*m_desktop, outputControls);
+    m_outputOptions = std::make_unique<OutputOptions>(*m_desktop, outputControls, *m_controlStates);
 
     const PreviewControls previewControls{
         .window = this,
         .fileDialog = &fileDialog,
-        .browseVideoButton = browseVideoButton,
         .videoPathEdit = videoPathEdit,
         .frameCountLabel = frameCountLabel,
         .frameWidthLabel = frameWidthLabel,
@@ -182,37 +200,58 @@ void MainWindow::createParts() {
         .previewSizeCombo = previewSizeCombo,
         .videoView = videoView,
         .positionSlider = positionSlider,
-        .playButton = playButton,
-        .stopButton = stopButton,
         .statusBar = statusBar,
         .playbackTimer = playbackTimer,
         .playAndSaveTimer = playAndSaveTimer,
     };
-    m_preview = std::make_unique<Preview>(*m_desktop, previewControls, *this);
+    m_preview = std::make_unique<Preview>(*m_desktop, previewControls, *m_controlStates);
 
-    const ExportControls exportControls{
+    const ExportServices exportServices{
         .window = this,
+        .desktop = m_desktop,
         .fileDialog = &fileDialog,
-        .browseVideoButton = browseVideoButton,
-        .videoPathEdit = videoPathEdit,
-        .formatCombo = formatCombo,
-        .saveEveryCheck = saveEveryCheck,
-        .intervalCombo = intervalCombo,
-        .outputFolderEdit = outputFolderEdit,
-        .outputFolderPath = [this] { return m_outputOptions->outputFolderPath(); },
-        .browseFolderButton = browseFolderButton,
-        .playButton = playButton,
-        .playAndSaveButton = playAndSaveButton,
-        .stopButton = stopButton,
-        .saveFrameButton = saveFrameButton,
-        .extractAllButton = extractAllButton,
-        .videoInfoButton = videoInfoButton,
-        .positionSlider = positionSlider,
+        .states = m_controlStates.get(),
+        .preview = m_preview.get(),
+        .request = [this] { return exportRequest(); },
+        .progressBar = progressBar,
         .playbackTimer = playbackTimer,
         .playAndSaveTimer = playAndSaveTimer,
-        .progressBar = progressBar,
     };
-    m_exports = std::make_unique<Exports>(*m_desktop, exportControls, *m_preview, *this);
+    m_exports = std::make_unique<Exports>(exportServices);
+}
+
+ExportRequest MainWindow::exportRequest() const {
+    return {
+        .videoPath = QFile::encodeName(videoPathEdit->text()).toStdString(),
+        .outputFolder = m_outputOptions->outputFolderPath(),
+        .formatPosition = formatCombo->currentIndex(),
+        .intervalText = intervalCombo->currentText().toStdString(),
+    };
+}
+
+void MainWindow::connectControls() {
+    Preview& preview = *m_preview;
+    connect(browseVideoButton, &QPushButton::clicked, this, [&preview] { preview.chooseVideo(); });
+    connect(playButton, &QPushButton::clicked, this,
+            [&preview] { preview.runGuarded([&preview] { preview.startPlayback(); }); });
+    connect(stopButton, &QPushButton::clicked, this,
+            [&preview] { preview.runGuarded([&preview] { preview.stop(); }); });
+    // activated: the user's choice, also of the entry already shown.
+    connect(previewSizeCombo, &QComboBox::activated, this, [&preview] { preview.applyPreviewSize(); });
+
+    Exports& exports = *m_exports;
+    connect(saveFrameButton, &QPushButton::clicked, this, [&exports] { exports.saveFrameAs(); });
+    connect(extractAllButton, &QPushButton::clicked, this, [&exports] { exports.extractAllFrames(); });
+    connect(playAndSaveButton, &QPushButton::clicked, this, [&exports] { exports.startPlayAndSave(); });
+    connect(playAndSaveTimer, &QTimer::timeout, this, [&exports] { exports.playAndSaveTick(); });
+
+    connect(videoInfoButton, &QPushButton::clicked, this,
+            [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
+    connect(skin, &SkinEngine::elementActivated, this, &MainWindow::captionElementClicked);
+}
+
+ControlStates& MainWindow::controlStates() {
+    return *m_controlStates;
 }
 
 void MainWindow::nameControls() {
@@ -289,6 +328,82 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     shutdown();
     event->accept();
+}
+
+// ---- Start-up and shutdown -------------------------------------------------
+// The order of the start-up's steps matters: nothing may run before the
+// single-instance check, the timers are stopped before events are pumped,
+// and the settings are read only once the window is dressed, so a refused
+// start leaves the stored settings untouched.
+
+bool MainWindow::start() {
+    if (!m_desktop->claimSingleInstance())
+        return false;
+
+    setFixedWidth(OuterWidth);
+
+    const QString splashPath = m_desktop->programFolder() + QStringLiteral("/Load.spl");
+    if (!m_fileSystem.FileExists(splashPath)) {
+        MsgBox(*m_desktop, this, QStringLiteral("Can't load skin file"), MsgButtons::OK);
+        return false;
+    }
+    splash.SplashLoadFile(splashPath);
+    playAndSaveTimer->stop();
+    playbackTimer->stop();
+    splash.SplashShow(0);
+    // Let the splash paint before the slower work below.
+    for (int pump = 0; pump < 14; ++pump)
+        QCoreApplication::processEvents();
+
+    skin->SkinLoadFile(m_desktop->programFolder() + QStringLiteral("/strovane.skn"));
+    skin->SkinApply(this, QStringLiteral("Main Form"));
+    const QMargins edge = contentsMargins();
+    setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
+    applySkin(this);
+
+    m_outputOptions->loadSettings();
+
+    playAndSaveTimer->stop();
+    m_controlStates->showControlState(ControlState::Starting);
+
+    m_preview->createVideo();
+    m_exports->createWriter();
+    setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
+
+    splash.SplashClose(false);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_loaded = true;
+    return true;
+}
+
+// The settings are written first, whatever happens after, then an open video
+// is closed before the components go.
+void MainWindow::shutdown() {
+    // A refused start (second instance, missing splash) never loaded anything
+    // and must leave the stored settings as they were.
+    if (!m_loaded || m_unloaded)
+        return;
+    m_unloaded = true;
+    // No tick may reach the released components.
+    playbackTimer->stop();
+    playAndSaveTimer->stop();
+
+    m_outputOptions->saveSettings();
+    m_preview->closeVideo();
+    m_preview->releaseVideo();
+    m_exports->releaseWriter();
+}
+
+// The skin's element event: the caption bar's "about" and "help" elements.
+void MainWindow::captionElementClicked(const QString& name) {
+    // Exact names only: the skin may offer elements the program does not act on.
+    if (name == QLatin1String("about")) {
+        AboutBox::showModal(*m_desktop, this, [this](QWidget* form) { applySkin(form); });
+    } else if (name == QLatin1String("help")) {
+        ShowHelp(*m_desktop, this);
+    }
 }
 
 } // namespace strovane

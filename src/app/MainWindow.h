@@ -1,21 +1,22 @@
 #pragma once
 // MainWindow: the program's one main window. It builds its controls, lays
-// them out, keeps the table of which operation controls may be used in each
-// state, and runs start-up and shutdown. The features are parts it composes
-// and hands the controls and services each one uses:
+// them out, keeps the table of which controls may be used in each state
+// (ControlStateTable), forwards clicks, and runs start-up and shutdown. The
+// features are parts it composes and hands the controls and services each
+// one uses:
 //   OutputOptions (src/app/)  the output format, interval and folder
 //   Preview (src/video/)      opening, showing, stepping, seeking, playing
 //   Exports (src/export/)     saving a frame, extracting all frames, play and save
 // and it shows the video information dialog (src/video/) and the about box
 // (src/about/). Controls are public: the widget tests reach them by name.
 
+#include "export/ExportServices.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
 #include "platform/SkinEngine.h"
 #include "platform/SkinLabel.h"
 #include "platform/SplashScreen.h"
-#include "video/ControlStates.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,12 +34,14 @@ class QTimer;
 
 namespace strovane {
 
+class ControlStateTable;
+class ControlStates;
 class Exports;
 class OutputOptions;
 class Preview;
 class VideoView;
 
-class MainWindow : public QWidget, public ControlStates {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
@@ -51,8 +54,8 @@ public:
     // Dresses every control of the given window with this window's skin.
     void applySkin(QWidget* window);
 
-    // Enables the operation controls as the state has them.
-    void showControlState(ControlState state) override;
+    // The one table of which controls may be used in each state.
+    ControlStates& controlStates();
 
     // The skin's element event: the caption bar's "about" and "help".
     void captionElementClicked(const QString& name);
@@ -112,11 +115,15 @@ private:
     void buildPreviewControls(QWidget* client);
     void nameControls();
     void createParts();
+    void connectControls();
+    // The window's values an export reads, as they stand now.
+    ExportRequest exportRequest() const;
     void shutdown();
 
     Desktop* m_desktop;
     QWidget* m_client;
     FileSystem m_fileSystem;
+    std::unique_ptr<ControlStateTable> m_controlStates;
     std::unique_ptr<OutputOptions> m_outputOptions;
     std::unique_ptr<Preview> m_preview;
     std::unique_ptr<Exports> m_exports;

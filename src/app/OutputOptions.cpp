@@ -3,6 +3,7 @@
 #include "app/browse.h"
 #include "platform/ControlChange.h"
 #include "settings/StoredSettings.h"
+#include "video/ControlStates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +13,8 @@
 
 namespace strovane {
 
-OutputOptions::OutputOptions(Desktop& desktop, const OutputControls& controls)
-    : m_desktop(&desktop), m_controls(controls) {
+OutputOptions::OutputOptions(Desktop& desktop, const OutputControls& controls, ControlStates& states)
+    : m_desktop(&desktop), m_controls(controls), m_states(&states) {
     const OutputControls& c = m_controls;
     connect(c.saveEveryCheck, &QCheckBox::clicked, this, [this] { saveEveryToggled(); });
     // activated: the user's choice, also of the entry already shown.
@@ -40,9 +41,7 @@ void OutputOptions::saveSettings() const {
 }
 
 void OutputOptions::saveEveryToggled() {
-    const bool checked = m_controls.saveEveryCheck->isChecked();
-    m_controls.intervalCombo->setEnabled(checked);
-    m_controls.playAndSaveButton->setEnabled(checked);
+    m_states->showControlState(ControlState::SaveEveryToggled);
 }
 
 void OutputOptions::formatChosen() {

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace strovane {
 
+class ControlStates;
 class Desktop;
 
 struct OutputSettings {
@@ -29,7 +30,6 @@ struct OutputControls {
     QWidget* window; // owns the folder picker
     QCheckBox* saveEveryCheck;
     QComboBox* intervalCombo;
-    QPushButton* playAndSaveButton;
     QComboBox* formatCombo;
     QLineEdit* outputFolderEdit;
     QPushButton* browseFolderButton;
@@ -37,7 +37,7 @@ struct OutputControls {
 
 class OutputOptions : public QObject {
 public:
-    OutputOptions(Desktop& desktop, const OutputControls& controls);
+    OutputOptions(Desktop& desktop, const OutputControls& controls, ControlStates& states);
 
     const OutputSettings& settings() const { return m_settings; }
     // The output folder as the file system names it: the stored bytes while
@@ -61,6 +61,7 @@ public:
 private:
     Desktop* m_desktop;
     OutputControls m_controls;
+    ControlStates* m_states;
     OutputSettings m_settings;
     std::string m_folderPath;
 };

@@ -1,72 +1,27 @@
 #pragma once
-// The export part: saving the frame on screen, extracting all frames, and
-// play and save. It writes what the preview shows and advances the preview
-// by its next-frame step; it owns the picture writer and the counters of its
-// runs.
+// The export part: saving the frame on screen (FrameSaver), extracting all
+// frames (ExtractAll, whose run is the engine's extraction on a worker), and
+// play and save (PlayAndSave). It owns the picture writer the window's own
+// writes use. The window forwards the clicks of the three buttons and the
+// play-and-save timer's ticks here.
 
-#include "media/naming/FrameNaming.h"
-#include "media/FrameBits.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
-#include "video/ControlStates.h"
+#include "export/ExportServices.h"
 
 #include <QObject>
-#include <QString>
-#include <exception>
 #include <functional>
-#include <initializer_list>
 #include <memory>
-#include <string>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QTimer;
-class QWidget;
 
 namespace strovane {
 
-class Desktop;
-class FileDialog;
-class FrameWriterPool;
+class ExtractAll;
+class FrameSaver;
 class ImageFile;
-struct ImageFormat;
-class Preview;
-
-// The window's controls and services the exports work with.
-struct ExportControls {
-    QWidget* window; // owns the messages
-    FileDialog* fileDialog;
-    QPushButton* browseVideoButton;
-    QLineEdit* videoPathEdit;
-    QComboBox* formatCombo;
-    QCheckBox* saveEveryCheck;
-    QComboBox* intervalCombo;
-    QLineEdit* outputFolderEdit;
-    // The output folder in the file system's bytes, which its text may not
-    // spell exactly.
-    std::function<std::string()> outputFolderPath;
-    QPushButton* browseFolderButton;
-    QPushButton* playButton;
-    QPushButton* playAndSaveButton;
-    QPushButton* stopButton;
-    QPushButton* saveFrameButton;
-    QPushButton* extractAllButton;
-    QPushButton* videoInfoButton;
-    QSlider* positionSlider;
-    QTimer* playbackTimer;
-    QTimer* playAndSaveTimer;
-    // Shown during an extraction beside the status text: frames written of
-    // the total and the time left.
-    QProgressBar* progressBar;
-};
+class PlayAndSave;
 
 class Exports : public QObject {
+    Q_OBJECT
 public:
-    Exports(Desktop& desktop, const ExportControls& controls, Preview& preview, ControlStates& states);
+    explicit Exports(const ExportServices& services);
     ~Exports() override;
 
     // The picture writer lives from the window's start to its shutdown.
@@ -78,11 +33,8 @@ public:
     void saveFrameAs();
     // "Extract all frames".
     void extractAllFrames();
-    // The per-frame writer of an extraction.
-    void writeFrameToFolder();
-    // Whether "Extract all frames" is running. The run keeps the window alive
-    // (it repaints, moves and answers the desktop) but takes no input.
-    bool extracting() const { return m_extracting; }
+    // Whether "Extract all frames" is running.
+    bool extracting() const;
     // Ends a running extraction after the pictures in hand, each written
     // whole, then runs afterRun once the run has ended as it always ends.
     void stopExtraction(std::function<void()> afterRun);
@@ -91,51 +43,22 @@ public:
     void playAndSaveTick();
 
     // The frame number play and save saves next.
-    int playAndSaveFrame() const { return m_playAndSaveFrame; }
-    // How many frames the last extraction handed to the writer.
-    int extractedFrames() const { return m_extractedFrames; }
+    int playAndSaveFrame() const;
+    // How many pictures the last extraction wrote.
+    int extractedFrames() const;
+    ExtractAll& extraction() { return *m_extractAll; }
 
 private:
-    void connectControls();
-    void runExtraction();
-    void endPlayAndSave();
-    void stopPlayAndSaveOnFailure(const std::exception& error);
-    void messageDuringPlayAndSave(const QString& prompt, MsgIcon icon = MsgIcon::None);
-    // Writes the current frame, as it stands, into the output subfolder of
-    // the video in the input field below the output folder, named after the
-    // frame now current, in the format selected in the list. Everything is
-    // read afresh at each call. The subfolder is created when it is missing;
-    // with no format selected nothing more happens. Throws what the folder
-    // creation or the writer throws. Given a pool, the picture is handed to
-    // it instead, and the result is false when the pool refuses it because an
-    // earlier write of its run failed.
-    bool writeShownFrame(naming::RootFolder root, FrameWriterPool* pool = nullptr);
-    // Writes one picture with the picture writer on a thread of its own while
-    // the window stays alive; throws what the writer throws.
-    void writeKeepingWindowAlive(const FrameBits& frame, const std::string& path, const ImageFormat& format);
-    // Shows what stopped and why as an OK message with the error icon; the
-    // error names the file.
-    void showFailure(const QString& what, const std::exception& error);
-    static QString failureText(const QString& what, const std::exception& error);
-    static void setEnabled(std::initializer_list<QWidget*> controls, bool enabled);
+    // Runs a handler Qt calls: whatever escapes it (a failure inside the
+    // preview it drives) is told here, since Qt's event loop cannot carry an
+    // exception.
+    void guarded(const std::function<void()>& handler);
 
-    Desktop* m_desktop;
-    ExportControls m_controls;
-    Preview* m_preview;
-    ControlStates* m_states;
+    ExportServices m_services;
     std::shared_ptr<ImageFile> m_imageWriter;
-    FileSystem m_fileSystem;
-    // Frame counters of the runs; 32 bits so long videos do not overflow.
-    int m_playAndSaveFrame = 1;
-    double m_saveStep = 0;
-    int m_extractedFrames = 0;
-    // While an extraction runs, the per-frame writer hands its pictures to
-    // this pool, which encodes them on every core while the next frame is
-    // decoded. Null otherwise: a write is then complete when it returns.
-    FrameWriterPool* m_writerPool = nullptr;
-    bool m_extracting = false;
-    bool m_stopExtraction = false;
-    std::function<void()> m_afterExtraction;
+    std::unique_ptr<FrameSaver> m_frameSaver;
+    std::unique_ptr<ExtractAll> m_extractAll;
+    std::unique_ptr<PlayAndSave> m_playAndSave;
 };
 
 } // namespace strovane

@@ -1,11 +1,12 @@
 #pragma once
 // The preview part: opening a video, showing its frames, stepping, seeking
 // with the position slider, playing and stopping, and the preview size. It
-// owns the open video and the frame on screen; the exports reach both, and
-// the step they advance by, through this face.
+// owns the open video and the frame on screen. The window forwards the
+// clicks of its buttons here; the exports reach it only through PreviewFace.
 
 #include "media/FrameBits.h"
 #include "video/ControlStates.h"
+#include "video/PreviewFace.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSlider;
 class QStatusBar;
 class QTimer;
@@ -32,7 +32,6 @@ class VideoView;
 struct PreviewControls {
     QWidget* window; // owns the messages; a video dropped on it opens
     FileDialog* fileDialog;
-    QPushButton* browseVideoButton;
     QLineEdit* videoPathEdit;
     QLabel* frameCountLabel;
     QLabel* frameWidthLabel;
@@ -40,15 +39,14 @@ struct PreviewControls {
     QComboBox* previewSizeCombo;
     VideoView* videoView;
     QSlider* positionSlider;
-    QPushButton* playButton;
-    QPushButton* stopButton;
     QStatusBar* statusBar;
     QTimer* playbackTimer;
     // Stopped with playback when another video is chosen.
     QTimer* playAndSaveTimer;
 };
 
-class Preview : public QObject {
+class Preview : public QObject, public PreviewFace {
+    Q_OBJECT
 public:
     Preview(Desktop& desktop, const PreviewControls& controls, ControlStates& states);
     ~Preview() override;
@@ -72,16 +70,10 @@ public:
 
     // The one place a frame is fetched from the video component.
     void showNextFrame();
-    // The frame count label, as the video component counts now (once the
-    // frames have been read to the end, what really decoded).
+    // The frame count label, as the video component counts now.
     void showFrameCount();
-    // The next-frame step: shows the next frame and moves the slider to match.
-    void stepFrame();
     void seekToSlider();
-    // Sets the slider from code and runs seekToSlider (also for the same value).
-    void moveSlider(int value);
     void startPlayback();
-    void stop();
     void playbackTick();
     void applyPreviewSize();
 
@@ -90,18 +82,31 @@ public:
     // file failed and why; Qt never sees the exception.
     void runGuarded(const std::function<void()>& handler);
 
-    bool videoOpen() const { return m_videoOpen; }
     const std::shared_ptr<VideoFile>& video() const { return m_video; }
-    // The frame on screen: what the view draws and the exports write.
-    const FrameBits& currentFrame() const { return m_currentFrame; }
     bool stepping() const { return m_stepping; }
+
+    // PreviewFace
+    bool videoOpen() const override { return m_videoOpen; }
+    // The frame on screen: what the view draws and the exports write.
+    const FrameBits& currentFrame() const override { return m_currentFrame; }
+    int currentFrameNumber() const override;
+    // Sets the slider from code and runs seekToSlider (also for the same value).
+    void moveSlider(int value) override;
+    bool sliderAtEnd() const override;
+    void stepFrame() override;
+    void stop() override;
     // Stop only asks; the running timer ends itself on its next tick.
-    bool stopRequested() const { return m_stopRequested; }
-    void setStopRequested(bool requested) { m_stopRequested = requested; }
+    bool stopRequested() const override { return m_stopRequested; }
+    void setStopRequested(bool requested) override { m_stopRequested = requested; }
+    void pausePlayback() override;
+    void followFrame(const FrameBits& frame, int number, std::int64_t timeMs) override;
+    void showFrameCount(int count) override;
 
 private:
-    void connectControls();
     void openVideoInField();
+    // The slider follows the video to time, without seeking.
+    void followTime(std::int64_t time);
+    void showPosition(std::int64_t time, int frame);
 
     Desktop* m_desktop;
     PreviewControls m_controls;

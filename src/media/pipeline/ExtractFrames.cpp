@@ -172,6 +172,8 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
         named.file = options.fileFor(frame.number);
         if (named.file.empty())
             return true;
+        if (options.submitted)
+            named.picture = bits;
         // A refused frame means an earlier one failed: reading on is wasted.
         if (!pool.submit(std::move(bits), named.file, *options.format))
             return false;
@@ -221,6 +223,7 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
                                       video.CurrentTime(),
                                       video.CurrentTimestamp(),
                                       video.CurrentIsKeyframe(),
+                                      {},
                                       {}};
             if (pastRange(select, frame.number, frame.timeMs)) {
                 end = frame.timeMs;

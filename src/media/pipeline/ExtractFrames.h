@@ -62,6 +62,9 @@ struct SelectedFrame {
     std::int64_t timestamp = 0; // the stream's own time of the frame, in its time base
     bool keyframe = false;
     std::string file;
+    // The frame itself, shared with the writer (no copy of its pixels), for
+    // a caller that shows what is being written.
+    FrameBits picture;
 };
 
 struct ExtractOptions {

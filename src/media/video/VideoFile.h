@@ -103,9 +103,6 @@ public:
     int AudioSamplesCount() const;
     std::string AudioCodecName() const;
 
-    // Added to the save interval of play-and-save; frame numbers start at 1.
-    int StepBase() const { return 0; }
-
     const std::string& path() const;
 
 private:

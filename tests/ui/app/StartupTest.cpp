@@ -9,6 +9,7 @@
 #include "support/ProgramFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
+#include "video/ControlStates.h"
 #include "video/Preview.h"
 #include "video/VideoView.h"
 
@@ -186,15 +187,15 @@ TEST_F(StartupTest, IdleStateFollowsTheCheckBoxAndBusyStateLeavesOnlyStop) {
     const QList<QWidget*> group = {
         w.browseVideoButton, w.browseFolderButton, w.formatCombo, w.saveEveryCheck,  w.intervalCombo,
         w.playAndSaveButton, w.extractAllButton,   w.playButton,  w.saveFrameButton, w.videoInfoButton};
-    w.showControlState(ControlState::Busy);
+    w.controlStates().showControlState(ControlState::PlayingAndSaving);
     for (QWidget* control : group)
         EXPECT_FALSE(control->isEnabled()) << labelOf(control).toStdString();
     EXPECT_TRUE(w.stopButton->isEnabled());
 
     for (const bool checked : {false, true}) {
         w.saveEveryCheck->setChecked(checked);
-        w.showControlState(ControlState::Busy);
-        w.showControlState(ControlState::Idle);
+        w.controlStates().showControlState(ControlState::PlayingAndSaving);
+        w.controlStates().showControlState(ControlState::Idle);
         for (QWidget* control : group) {
             const bool followsBox = control == w.intervalCombo || control == w.playAndSaveButton;
             EXPECT_EQ(control->isEnabled(), followsBox ? checked : true) << labelOf(control).toStdString();

@@ -1,5 +1,9 @@
 #include "ExportWindow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
 #include "platform/ControlChange.h"
 #include "support/SettingsStore.h"
 
@@ -77,6 +81,23 @@ void ExportTest::setOutputFolder(const fs::path& chosen) {
 
 void ExportTest::selectFormat(int position) {
     setIndexAndRun(*w.formatCombo, position, [this] { w.outputOptions().formatChosen(); });
+}
+
+void ExportTest::extractAll() {
+    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    // The run goes on on its worker; the window takes its end from the event loop.
+    waitForTheRunsEnd();
+}
+
+void ExportTest::waitForTheRunsEnd() {
+    QElapsedTimer clock;
+    clock.start();
+    while (w.exports().extracting()) {
+        ASSERT_LT(clock.elapsed(), 120'000) << "the run never ended";
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // What the end of a run queued (a close asked for during it) runs now.
+    QCoreApplication::processEvents();
 }
 
 void ExportTest::tickPlayAndSaveTimer() {

@@ -54,6 +54,10 @@ protected:
     void setOutputFolder(const std::filesystem::path& chosen);
     void selectFormat(int position);
     void tickPlayAndSaveTimer(); // one tick of the play-and-save timer, as the timer gives it
+    // Clicks "Extract all frames" and waits until the window has taken the
+    // end of the run it started (at once when it started none).
+    void extractAll();
+    void waitForTheRunsEnd();
 
     // The file names in a folder, sorted; empty when it does not exist.
     // "Frame1.bmp" ... "Frame<count>.bmp".

@@ -8,6 +8,9 @@
 
 #include "support/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,7 +31,8 @@ constexpr int Png = 2;      // output list position
 class ExtractRunTest : public ExportTest {
 protected:
     // Runs `during` the first time the window handles events while a run
-    // goes on, and records the progress bar each time.
+    // goes on and has written pictures, and records the progress bar each
+    // time.
     struct Sample {
         bool visible;
         int value;
@@ -39,11 +43,13 @@ protected:
         m_during = std::move(during);
         m_probe.setInterval(0);
         QObject::connect(&m_probe, &QTimer::timeout, [this] {
-            if (!w.exports().extracting())
+            // From the run's first report, which shows the bar with the count.
+            if (!w.exports().extracting() || !w.progressBar->isVisible())
                 return;
             samples.push_back({w.progressBar->isVisible(), w.progressBar->value(), w.progressBar->maximum(),
                                w.progressBar->format()});
-            if (m_during)
+            // Once the run has written pictures, so that it has some in hand.
+            if (m_during && w.progressBar->value() > 0)
                 std::exchange(m_during, nullptr)();
         });
         m_probe.start();
@@ -77,7 +83,7 @@ TEST_F(ExtractRunTest, TheWindowShowsProgressAndDropsInputWhileTheRunGoesOn) {
         QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
         QTest::mouseClick(w.videoInfoButton, Qt::LeftButton);
     });
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
 
     ASSERT_GE(samples.size(), 2u) << "the window handled events during the run";
     const QRegularExpression text(QStringLiteral("^\\d+ of 200(, \\d+:\\d\\d left)?$"));
@@ -115,14 +121,13 @@ TEST_F(ExtractRunTest, ClosingDuringARunAsksAndStopsOnlyOnYes) {
         desktop.messageAnswers.push_back(answer);
         watchTheRun([this] { w.close(); });
         const QByteArray settingsBefore = settingsStoreSnapshot();
-        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+        extractAll();
 
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].prompt,
                   QStringLiteral("Frames are still being extracted. Stop extracting and quit?"));
         EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(desktop.messages[0].defaultButton, MsgDefault::Button2);
-        QTest::qWait(50); // the window closes once the run has ended
         if (!stop) {
             EXPECT_TRUE(w.isVisible());
             expectEachPictureHoldsItsFrame(Frames);
@@ -138,6 +143,35 @@ TEST_F(ExtractRunTest, ClosingDuringARunAsksAndStopsOnlyOnYes) {
         EXPECT_NE(settingsStoreSnapshot(), settingsBefore) << "the shutdown saved the settings";
         EXPECT_TRUE(settingsStoreSnapshot().contains("\"PNG\""));
     }
+}
+
+// The run is the engine's, on a worker: a box opened from the caption while
+// it goes on (the about box, with its own event loop) does not hold it up.
+TEST_F(ExtractRunTest, TheRunGoesOnWhileTheAboutBoxIsOpen) {
+    open(Fixture::LongMjpegAvi, "clip.avi");
+    selectFormat(Png);
+    std::size_t writtenAtOpen = 0;
+    std::size_t writtenAtClose = 0;
+    desktop.onModal = [&](QDialog&) {
+        writtenAtOpen = filesIn(subfolder()).size();
+        // Up until the run has written more (more than its writers hold in
+        // hand), or has ended; a run held up by the box would never do
+        // either, so the box gives up after a while.
+        QElapsedTimer up;
+        up.start();
+        while (w.exports().extracting() && filesIn(subfolder()).size() < writtenAtOpen + 20 &&
+               up.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        writtenAtClose = filesIn(subfolder()).size();
+        return int(QDialog::Accepted);
+    };
+    watchTheRun([this] { w.captionElementClicked(QStringLiteral("about")); });
+    extractAll();
+
+    ASSERT_EQ(desktop.modalTitles.size(), 1u) << "the about box was opened during the run";
+    EXPECT_LT(writtenAtOpen, static_cast<std::size_t>(Frames)) << "opened before the run's end";
+    EXPECT_GT(writtenAtClose, writtenAtOpen) << "pictures were written while the box was up";
+    expectEachPictureHoldsItsFrame(Frames);
 }
 
 } // namespace

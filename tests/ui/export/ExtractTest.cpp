@@ -49,7 +49,7 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         for (int step = 0; step < 3; ++step)
             w.preview().stepFrame();
 
-        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+        extractAll();
 
         EXPECT_TRUE(desktop.messages.empty());
         const int frames = fixtureInfo(c.video).frames;
@@ -81,7 +81,7 @@ TEST_F(ExtractTest, WritesIntoAStoredFolderWhoseNameIsNotText) {
     EXPECT_TRUE(w.outputFolderEdit->text().endsWith(QStringLiteral("/Vid\ufffdos")));
 
     open(Fixture::MjpegAvi, "clip.avi");
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(filesIn(bytesFolder / "clip"), frameNames(fixtureInfo(Fixture::MjpegAvi).frames, ".bmp"));
     EXPECT_EQ(filesIn(work / "Vid\xef\xbf\xbdos"), std::set<std::string>{}) << "no folder of the shown name";
@@ -93,7 +93,7 @@ TEST_F(ExtractTest, WritesIntoAStoredFolderWhoseNameIsNotText) {
 TEST_F(ExtractTest, AVideoThatEndsBeforeItsCountWritesWhatDecodedAndSaysSo) {
     open(Fixture::UndecodableLastAvi, "damaged.avi");
     EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 30")) << "as the packets promise";
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(filesIn(out / "damaged"), frameNames(29, ".bmp"));
     EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 29"));
@@ -105,7 +105,7 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
     const fs::path subfolder = out / "clip";
     selectFormat(2);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     ASSERT_EQ(filesIn(subfolder), frameNames(frames, ".png"));
     std::ofstream(subfolder / "notes.txt") << "kept";
 
@@ -113,7 +113,7 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     selectFormat(0);
     w.saveEveryCheck->click();
     desktop.messageAnswers.push_back(MsgAnswer::No);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageRequest& question = desktop.messages.back();
     EXPECT_EQ(question.prompt, QStringLiteral("Do you want to overwrite the existing folder?"));
@@ -131,7 +131,7 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
     // Yes: the same frames as into a new folder, the first included; what
     // was there in another format stays.
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     EXPECT_EQ(desktop.messages.size(), 2u);
     std::set<std::string> expected = frameNames(frames, ".png");
     expected.merge(frameNames(frames, ".bmp"));
@@ -144,7 +144,7 @@ TEST_F(ExtractTest, AnExistingSubfolderIsOverwrittenOnlyAfterYes) {
 TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
     open(Fixture::MjpegAvi, "clip.avi");
     const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     fs::remove_all(out / "clip");
     fs::create_directories(out / "clip");
 
@@ -154,7 +154,7 @@ TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
             w.preview().playbackTick();
     };
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     desktop.whileMessageIsUp = nullptr;
     QTest::mouseClick(w.stopButton, Qt::LeftButton);
 
@@ -166,12 +166,12 @@ TEST_F(ExtractTest, PlaybackWhileTheQuestionIsOpenDoesNotShiftTheRun) {
 TEST_F(ExtractTest, AOneFrameVideoGivesItsFrameAlsoWhenOverwriting) {
     open(Fixture::Bars601Untagged, "still.mp4");
     const fs::path frame1 = out / "still" / "Frame1.bmp";
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     ASSERT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
 
     fs::remove(frame1);
     desktop.messageAnswers.push_back(MsgAnswer::Yes);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     EXPECT_EQ(filesIn(out / "still"), frameNames(1, ".bmp"));
     EXPECT_EQ(QImage(QString::fromStdString(frame1.string())).size(), QSize(640, 480));
 }
@@ -180,7 +180,7 @@ TEST_F(ExtractTest, ChecksBeforeARun) {
     // No input file: only the message; the slider does not move.
     w.positionSlider->setValue(40);
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].prompt, QStringLiteral("please Enter the input file"));
     EXPECT_EQ(desktop.messages[0].buttons, MsgButtons::OK);
@@ -194,7 +194,7 @@ TEST_F(ExtractTest, ChecksBeforeARun) {
     w.preview().stepFrame();
     setOutputFolder(out / "gone");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
-    QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+    extractAll();
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[1].prompt,
               QStringLiteral(" The output folder doesn't exist,please change the output folder"));
@@ -253,7 +253,7 @@ TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
             desktop.messageAnswers.push_back(MsgAnswer::Yes);
         desktop.messageAnswers.push_back(MsgAnswer::OK);
 
-        QTest::mouseClick(w.extractAllButton, Qt::LeftButton);
+        extractAll();
 
         ASSERT_EQ(desktop.messages.size(), c.asksFirst ? 2u : 1u);
         const MessageRequest& failure = desktop.messages.back();

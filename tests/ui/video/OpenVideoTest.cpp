@@ -6,6 +6,7 @@
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 #include "support/TempDir.h"
+#include "video/ControlStates.h"
 #include "video/VideoFailure.h"
 
 #include <QApplication>
@@ -161,11 +162,11 @@ TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {
     EXPECT_FALSE(drop({video, QUrl::fromLocalFile(pathOf(Fixture::H264Mp4))}));
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.avi"))}));
-    w.showControlState(ControlState::Busy);
+    w.controlStates().showControlState(ControlState::PlayingAndSaving);
     EXPECT_FALSE(drop({video}));
     EXPECT_FALSE(w.preview().videoOpen());
     EXPECT_TRUE(w.videoPathEdit->text().isEmpty());
-    w.showControlState(ControlState::Idle);
+    w.controlStates().showControlState(ControlState::Idle);
 
     w.playbackTimer->start();
     EXPECT_TRUE(drop({video}));

@@ -1,0 +1,26 @@
+#include "export/ExportServices.h"
+
+#include "media/image/ImageFile.h"
+#include "media/image/ImageFormats.h"
+#include "platform/BusyWindow.h"
+#include "platform/MessageBox.h"
+
+namespace strovane {
+
+QString exportFailureText(const QString& what, const std::exception& error) {
+    return what + QStringLiteral("\n\n") + QString::fromUtf8(error.what());
+}
+
+void showExportFailure(const ExportServices& services, const QString& what, const std::exception& error) {
+    MsgBox(*services.desktop, services.window, exportFailureText(what, error), MsgButtons::OK,
+           MsgIcon::Critical);
+}
+
+void writePictureKeepingWindowAlive(const ExportServices& services, const std::shared_ptr<ImageFile>& writer,
+                                    const FrameBits& frame, const std::string& path,
+                                    const ImageFormat& format) {
+    runKeepingWindowAlive(*services.window, {services.playbackTimer, services.playAndSaveTimer},
+                          [writer, &frame, &path, &format] { (writer.get()->*format.save)(frame, path); });
+}
+
+} // namespace strovane

@@ -1,0 +1,123 @@
+#include "export/ExtractionRunner.h"
+
+#include "media/image/ImageFormats.h"
+#include "media/naming/FrameNaming.h"
+#include "media/pipeline/ExtractFrames.h"
+#include "media/video/VideoFile.h"
+#include "platform/FileSystem.h"
+
+#include <chrono>
+
+namespace strovane {
+
+namespace {
+
+// True at most once per ReportEveryMs, and for the first call.
+class ReportClock {
+public:
+    bool due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_reported && now - m_last < std::chrono::milliseconds(ExtractionRunner::ReportEveryMs))
+            return false;
+        m_reported = true;
+        m_last = now;
+        return true;
+    }
+
+private:
+    bool m_reported = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+QString reasonOf(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+ExtractionRunner::ExtractionRunner(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<FrameBits>();
+    qRegisterMetaType<ExtractionOutcome>();
+}
+
+ExtractionRunner::~ExtractionRunner() {
+    stop();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool ExtractionRunner::start(ExtractionJob job) {
+    if (m_running)
+        return false;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_stop = false;
+    m_running = true;
+    m_worker = std::thread([this, job = std::move(job)] { run(job); });
+    return true;
+}
+
+void ExtractionRunner::stop() {
+    m_stop = true;
+}
+
+void ExtractionRunner::run(const ExtractionJob& job) {
+    ExtractionOutcome outcome;
+    try {
+        VideoFile video;
+        video.SetStopFlag(&m_stop);
+        video.Open(job.videoPath);
+        const int total = video.FrameCount();
+        outcome.frameCount = total;
+        emit progressed(0, total);
+
+        const std::string subfolder = naming::outputSubfolder(job.outputFolder, job.videoPath);
+        const FileSystem fileSystem;
+        FrameWriterPool pool;
+        ReportClock clock;
+        ExtractOptions options;
+        options.format = job.format;
+        options.cancelled = &m_stop;
+        options.fileFor = [&](int frame) {
+            // Looked at before every picture: a subfolder deleted during the
+            // run is made again by the next write.
+            if (!fileSystem.FolderExists(subfolder))
+                fileSystem.CreateFolder(subfolder);
+            return naming::frameFileName(job.outputFolder, job.videoPath, frame, job.format->extension,
+                                         naming::RootFolder::AsTyped);
+        };
+        options.submitted = [&](const SelectedFrame& frame) {
+            if (!clock.due())
+                return;
+            emit frameReached(frame.picture, frame.number, frame.timeMs);
+            emit progressed(pool.written(), total);
+        };
+        const ExtractResult result = extractFrames(video, options, pool);
+        outcome.written = result.written;
+        outcome.framesRead = result.framesRead;
+        outcome.stopped = result.cancelled;
+        // A failed write belongs to an earlier frame than a failed read after
+        // it, so it is the one a frame-by-frame run would have met first.
+        if (result.writeError)
+            outcome.failure = reasonOf(*result.writeError);
+        else if (result.readError)
+            outcome.failure = reasonOf(*result.readError);
+        // Read to the end, the count is what really decoded.
+        if (!result.cancelled && !result.writeError)
+            outcome.frameCount = video.FrameCount();
+    } catch (const std::exception& error) {
+        outcome.failure = reasonOf(error);
+    }
+    emit progressed(outcome.written, outcome.frameCount);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { deliver(outcome); }, Qt::QueuedConnection);
+}
+
+void ExtractionRunner::deliver(const ExtractionOutcome& outcome) {
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+    emit finished(outcome);
+}
+
+} // namespace strovane

@@ -1,0 +1,54 @@
+// The type, not the typed name, decides the format; the name is used
+// exactly as returned.
+
+#include "export/FrameSaver.h"
+
+#include "export/SaveDialogTypes.h"
+#include "media/image/ImageFormats.h"
+#include "media/naming/FrameNaming.h"
+#include "platform/FileDialog.h"
+#include "video/PreviewFace.h"
+
+#include <QFile>
+
+namespace strovane {
+
+FrameSaver::FrameSaver(const ExportServices& services, const std::shared_ptr<ImageFile>& writer)
+    : m_services(services), m_writer(writer) {}
+
+void FrameSaver::saveFrameAs() {
+    const PreviewFace& preview = *m_services.preview;
+    if (!preview.videoOpen())
+        return;
+    // The frame on screen at the click is the one saved, under the name
+    // proposed for it: playback goes on behind the dialog and would otherwise
+    // put a later frame, or none, into a file named after this one.
+    const FrameBits shown = preview.currentFrame();
+    const int shownNumber = preview.currentFrameNumber();
+    FileDialog& dialog = *m_services.fileDialog;
+    try {
+        dialog.FileName =
+            QFile::decodeName(naming::proposedSaveName(m_services.request().videoPath, shownNumber).c_str());
+        dialog.DialogTitle = tr("Save Picture To File");
+        dialog.CancelError = true;
+        dialog.Filter = QString::fromStdString(naming::saveDialogFilter());
+        dialog.ShowSave();
+    } catch (const DialogCancelled&) {
+        return;
+    }
+    const QString fileName = dialog.FileName;
+    if (fileName.isEmpty())
+        return;
+    const ImageFormat* format = findImageFormat(naming::saveDialogFormat(dialog.FilterIndex));
+    if (format == nullptr)
+        return;
+    try {
+        writePictureKeepingWindowAlive(m_services, m_writer, shown, QFile::encodeName(fileName).toStdString(),
+                                       *format);
+    } catch (const std::exception& error) {
+        // A picture the user asked for and did not get must not pass unnoticed.
+        showExportFailure(m_services, tr("The picture was not saved."), error);
+    }
+}
+
+} // namespace strovane
