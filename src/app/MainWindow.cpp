@@ -318,9 +318,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (m_askingToStop)
             return;
         m_askingToStop = true;
-        const MsgAnswer answer = MsgBox(
-            *m_desktop, this, QStringLiteral("Frames are still being extracted. Stop extracting and quit?"),
-            MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
+        const MsgAnswer answer =
+            MsgBox(*m_desktop, this, tr("Frames are still being extracted. Stop extracting and quit?"),
+                   MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button2);
         m_askingToStop = false;
         if (answer == MsgAnswer::Yes)
             m_exports->stopExtraction([this] { close(); });
@@ -344,7 +344,7 @@ bool MainWindow::start() {
 
     const QString splashPath = m_desktop->programFolder() + QStringLiteral("/Load.spl");
     if (!m_fileSystem.FileExists(splashPath)) {
-        MsgBox(*m_desktop, this, QStringLiteral("Can't load skin file"), MsgButtons::OK);
+        MsgBox(*m_desktop, this, tr("Can't load skin file"), MsgButtons::OK);
         return false;
     }
     splash.SplashLoadFile(splashPath);

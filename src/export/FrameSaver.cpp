@@ -9,9 +9,25 @@
 #include "platform/FileDialog.h"
 #include "video/PreviewFace.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 
 namespace strovane {
+
+namespace {
+
+// The save dialog's filter with its descriptions translated. They come from
+// the picture writer's format table, which the engine and the command line
+// share without Qt, so they are translated here, as they are shown.
+QString translatedSaveFilter() {
+    QStringList parts = QString::fromStdString(naming::saveDialogFilter()).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        parts[i] = QCoreApplication::translate("strovane::FrameSaver", parts[i].toUtf8().constData());
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
 
 FrameSaver::FrameSaver(const ExportServices& services, const std::shared_ptr<ImageFile>& writer)
     : m_services(services), m_writer(writer) {}
@@ -31,7 +47,7 @@ void FrameSaver::saveFrameAs() {
             QFile::decodeName(naming::proposedSaveName(m_services.request().videoPath, shownNumber).c_str());
         dialog.DialogTitle = tr("Save Picture To File");
         dialog.CancelError = true;
-        dialog.Filter = QString::fromStdString(naming::saveDialogFilter());
+        dialog.Filter = translatedSaveFilter();
         dialog.ShowSave();
     } catch (const DialogCancelled&) {
         return;

@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
         while (countIn(subfolder) < frames && Clock::now() - start < 600s)
             std::this_thread::sleep_for(5ms);
         ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        while (!x.ping(*window, 1s)) // the run's end
+        // The window takes the run's end (controls back, first frame shown)
+        // before the next click can start another.
+        std::this_thread::sleep_for(1s);
+        while (!x.ping(*window, 1s))
             ;
 
         fs::remove_all(subfolder);

@@ -1,7 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails naming every include of a folder's sources that reaches a folder the
-# layer table does not allow it, and every Qt include in the folders that
-# must build without Qt. Run with -DSOURCE_DIR=<the src folder>.
+# Checks of the source tree's shape, run with -DSOURCE_DIR=<the src folder>
+# and -DCHECK=<which>:
+#   layers:  every include of a folder's sources reaches only the folders the
+#            layer table allows it, and the folders that must build without
+#            Qt include none of it;
+#   enabled: a control's enabled state is set only by the window's one table
+#            of control states.
 
 # folder: the folders its sources may include from (itself always).
 set(allowed_media "")
@@ -17,6 +21,26 @@ set(folders media settings platform about video export app cli)
 set(without_qt media settings cli)
 
 set(faults "")
+if(CHECK STREQUAL "enabled")
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "/app/ControlStateTable\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${source} calls REGEX "set(En|Dis)abled[ \t]*\\(")
+    foreach(line IN LISTS calls)
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      string(STRIP "${line}" line)
+      list(APPEND faults "${name}: ${line}")
+    endforeach()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "Enabled states set outside the table of control states:\n  ${text}")
+  endif()
+  return()
+endif()
+
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source IN LISTS sources)
