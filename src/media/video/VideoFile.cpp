@@ -181,7 +181,7 @@ VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
         }
     } else if (lastDecodedNumber > 0) {
         d.number = lastDecodedNumber + 1;
-    } else if (f.pkt_pos >= 0 && f.pkt_pos == anchor.position) {
+    } else if (isAnchor(f)) {
         const ff::FrameIndex& idx = ensureIndex();
         d.number = idx.slotTimes && timed && !idx.times.empty()
                        ? idx.numberAt(t - firstTime + idx.times.front())
