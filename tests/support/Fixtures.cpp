@@ -69,6 +69,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::SplicedTs, "spliced-ts", 64, 48, 120, 25, false, false},
     {Fixture::SplicedPs, "spliced-ps", 64, 48, 120, 25, false, false},
     {Fixture::WrongSyncMp4, "wrong-sync-mp4", 64, 48, 120, 25, false, false},
+    {Fixture::WrongSyncMpeg4Mp4, "wrong-sync-mpeg4-mp4", 64, 48, 120, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -311,9 +312,12 @@ void make(Fixture kind, const fs::path& out) {
         break;
     }
     case Fixture::WrongSyncMp4:
-        ok =
-            runFfmpeg(numberedSource(64, 48, 120) +
-                      "-c:v libx264 -preset veryfast -bf 0 -g 12 -keyint_min 12 -sc_threshold 0 -f mp4 " + o);
+    case Fixture::WrongSyncMpeg4Mp4:
+        ok = runFfmpeg(numberedSource(64, 48, 120) +
+                       (kind == Fixture::WrongSyncMp4
+                            ? "-c:v libx264 -preset veryfast -bf 0 -g 12 -keyint_min 12 -sc_threshold 0 "
+                            : "-c:v mpeg4 -bf 0 -g 12 -q:v 3 ") +
+                       "-f mp4 " + o);
         if (ok)
             shiftSyncSamples(out);
         break;

@@ -94,6 +94,9 @@ enum class Fixture {
     // picture after each keyframe instead (the first kept): the demuxer seeks
     // to a picture from which nothing decodes before the next keyframe.
     WrongSyncMp4,
+    // The same with MPEG-4 part 2, whose decoder presents the pictures made
+    // from there, without their references, as if they were whole.
+    WrongSyncMpeg4Mp4,
 };
 
 struct FixtureInfo {

@@ -49,6 +49,11 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held
     } skipping{*decoder};
     if (naming == ff::FrameNaming::OwnTimes && index && !index->times.empty())
         decoder->skipUnreferencedBefore(index->timeOf(target));
+    // Right after a seek, frames named by their times count only from the
+    // first keyframe the decoder presents: where the container calls a
+    // picture a keyframe that is none, some decoders present what they make
+    // from it, without its references, as whole pictures.
+    bool fromKeyframe = held || lastDecodedNumber != -1 || naming != ff::FrameNaming::OwnTimes;
     bool firstOfRun = true;
     for (;;) {
         Decoded f = takeNext();
@@ -63,6 +68,9 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held
         }
         if (f.number == 0) // not named yet (decoding went on from a seek by count)
             continue;
+        if (!fromKeyframe && !f.frame->key_frame && f.frame->pict_type != AV_PICTURE_TYPE_I)
+            continue;
+        fromKeyframe = true;
         if (f.number > target) {
             if (!held && firstOfRun && f.number > 1)
                 return Landing::TooLate; // the keyframe found lies after target

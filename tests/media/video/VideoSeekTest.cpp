@@ -123,8 +123,8 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
 // (Matroska), by an index without times and open groups of pictures (AVI),
 // across a seam where the times restart and the demuxer lands after the
 // keyframe asked for, and by a sample table that names pictures after the
-// keyframes as keyframes (nothing decodes from where the seek lands until a
-// frame after the one asked for).
+// keyframes as keyframes (nothing whole decodes from where the seek lands
+// until a frame after the one asked for).
 class SeekExactFixture : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
                          ::testing::Values(Fixture::GopMp4, Fixture::GopTs, Fixture::TsOneKeyframe,
                                            Fixture::Mpeg2Ps, Fixture::OpenGopPs, Fixture::GopMkv,
                                            Fixture::SplicedMkv, Fixture::XvidAvi, Fixture::SplicedTs,
-                                           Fixture::SplicedPs, Fixture::WrongSyncMp4),
+                                           Fixture::SplicedPs, Fixture::WrongSyncMp4,
+                                           Fixture::WrongSyncMpeg4Mp4),
                          fixtureTestName);
 
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
