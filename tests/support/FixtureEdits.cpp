@@ -160,6 +160,30 @@ void restartClusterTimes(const std::filesystem::path& file) {
     writeFile(file, b);
 }
 
+void shiftSyncSamples(const std::filesystem::path& file) {
+    Bytes b = readFile(file);
+    const auto at = b.find("stss");
+    if (at == Bytes::npos || at < 4 || b.size() < at + 12)
+        throw std::runtime_error(file.string() + ": no sync-sample table");
+    const auto be32 = [&](std::size_t i) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = v << 8 | static_cast<unsigned char>(b[i + k]);
+        return v;
+    };
+    // type(4) version+flags(4) entry count(4) entries(4 each)
+    const std::uint32_t entries = be32(at + 8);
+    if (entries < 2 || b.size() < at + 12 + 4 * std::size_t{entries})
+        throw std::runtime_error(file.string() + ": a sync-sample table of fewer than two entries");
+    for (std::size_t i = 1; i < entries; ++i) {
+        const std::size_t entry = at + 12 + 4 * i;
+        const std::uint32_t v = be32(entry) + 1;
+        for (std::size_t k = 0; k < 4; ++k)
+            b[entry + k] = static_cast<char>(v >> (24 - 8 * k) & 0xff);
+    }
+    writeFile(file, b);
+}
+
 bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path& out, int n) {
     const std::string command =
         "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 " + shellQuote(in);

@@ -27,6 +27,11 @@ void zeroVideoChunk(const std::filesystem::path& in, const std::filesystem::path
 // file cut short, its header kept whole. False when there is no such packet.
 bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path& out, int n);
 
+// Moves every entry but the first of an MP4's sync-sample table on by one
+// sample: the table names the picture after each keyframe (a P-picture, in a
+// stream without B-pictures) in its place, as a writer off by one does.
+void shiftSyncSamples(const std::filesystem::path& file);
+
 // Sets the timestamp of every Matroska cluster after the first to 0, so the
 // times restart where the second cluster begins (a spliced file). The file
 // must be written without CRC elements (-write_crc32 0).

@@ -66,6 +66,10 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::GopTs, "gop-ts", 64, 48, 120, 25, false, false},
     {Fixture::GopMkv, "gop-mkv", 64, 48, 120, 25, false, false},
     {Fixture::OpenGopPs, "open-gop-ps", 64, 48, 120, 25, false, false},
+    {Fixture::SplicedTs, "spliced-ts", 64, 48, 120, 25, false, false},
+    {Fixture::SplicedPs, "spliced-ps", 64, 48, 120, 25, false, false},
+    {Fixture::WrongSyncMp4, "wrong-sync-mp4", 64, 48, 120, 25, false, false},
+    {Fixture::WrongSyncMpeg4Mp4, "wrong-sync-mpeg4-mp4", 64, 48, 120, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -291,6 +295,31 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::OpenGopPs:
         ok = runFfmpeg(numberedSource(64, 48, 120) +
                        "-c:v mpeg1video -g 15 -bf 2 -q:v 2 -packetsize 100 -f mpeg " + o);
+        break;
+    case Fixture::SplicedTs:
+    case Fixture::SplicedPs: {
+        const char* const codec = kind == Fixture::SplicedTs
+                                      ? "-c:v libx264 -preset veryfast -bf 2 -g 12 -keyint_min 12 "
+                                        "-sc_threshold 0 -f mpegts "
+                                      : "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -f vob ";
+        const fs::path a = out.string() + ".a", b = out.string() + ".b";
+        ok = runFfmpeg(numberedSource(64, 48, 60) + codec + shellQuote(a)) &&
+             runFfmpeg(numberedSource(64, 48, 60, 61) + codec + shellQuote(b));
+        if (ok)
+            writeFile(out, readFile(a) + readFile(b));
+        fs::remove(a);
+        fs::remove(b);
+        break;
+    }
+    case Fixture::WrongSyncMp4:
+    case Fixture::WrongSyncMpeg4Mp4:
+        ok = runFfmpeg(numberedSource(64, 48, 120) +
+                       (kind == Fixture::WrongSyncMp4
+                            ? "-c:v libx264 -preset veryfast -bf 0 -g 12 -keyint_min 12 -sc_threshold 0 "
+                            : "-c:v mpeg4 -bf 0 -g 12 -q:v 3 ") +
+                       "-f mp4 " + o);
+        if (ok)
+            shiftSyncSamples(out);
         break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +

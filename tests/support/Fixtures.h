@@ -83,6 +83,20 @@ enum class Fixture {
     // B-frames: the first picture to start a pack carries a time, so some
     // P-pictures after a group's leading B-pictures carry one too.
     OpenGopPs,
+    // H.264 in MPEG-TS, two recordings of 60 joined byte for byte (frames
+    // 1-60 and 61-120), the times of the second starting again where the
+    // first's did: the same times lie in both parts.
+    SplicedTs,
+    // The same with MPEG-2 in program streams (VOB files put one after the
+    // other), few packets carrying a time or position of their own.
+    SplicedPs,
+    // H.264 in MP4 without B-frames whose sync-sample table names the
+    // picture after each keyframe instead (the first kept): the demuxer seeks
+    // to a picture from which nothing decodes before the next keyframe.
+    WrongSyncMp4,
+    // The same with MPEG-4 part 2, whose decoder presents the pictures made
+    // from there, without their references, as if they were whole.
+    WrongSyncMpeg4Mp4,
 };
 
 struct FixtureInfo {

@@ -148,39 +148,52 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
                    : ownTimes          ? FrameNaming::OwnTimes
                                        : FrameNaming::DecoderTimes;
 
-    // How long after it is decoded a picture that others refer to is shown:
-    // where a keyframe's packet carries no presentation time, its decoding
-    // time this much later stands for it. 0 where no packet's times show the
-    // reordering (AVI gives a picture its decoding time as its own).
-    std::int64_t reorderDelay = 0;
+    // Whether any packet's times show the reordering (AVI gives a picture
+    // its decoding time as its own).
+    bool reordered = false;
     for (const PacketInfo& p : packets)
-        if (p.pts != AV_NOPTS_VALUE && p.dts != AV_NOPTS_VALUE)
-            reorderDelay = std::max(reorderDelay, p.pts - p.dts);
+        reordered = reordered || (p.pts != AV_NOPTS_VALUE && p.dts != AV_NOPTS_VALUE && p.pts > p.dts);
+    // (Decoded pictures come in display order: the one before a picture
+    // without a position need not be decoded before it.)
+    std::int64_t landing = -1;
+    int keysSinceLanding = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const PacketInfo& p = packets[i];
+        if (p.position >= 0 || picturesInOrder) {
+            landing = p.position;
+            keysSinceLanding = 0;
+        }
         if (!p.key)
             continue;
         int number = numberOf[i];
-        if (index.naming == FrameNaming::DecoderTimes && !picturesInOrder) {
+        if (!ownTimes && !picturesInOrder) {
             // Without presentation times a keyframe's place is counted: every
             // picture decoded before it is shown before it, and so are the
-            // B-pictures right after it when its group of pictures is open.
+            // B-pictures right after it when its group of pictures is open
+            // (and at the end of a stream).
             // Those are the only ones to carry a time of their own in AVI.
             // In program streams the first picture to start a pack carries
             // one too, whatever its kind: there the leading ones are those
-            // whose time comes before the keyframe's.
-            const bool timesShowOrder =
-                reorderDelay > 0 && (p.pts != AV_NOPTS_VALUE || p.dts != AV_NOPTS_VALUE);
-            const std::int64_t shown = !timesShowOrder           ? 0
-                                       : p.pts != AV_NOPTS_VALUE ? p.pts
-                                                                 : p.dts + reorderDelay;
+            // whose time comes before the keyframe's or, where the keyframe
+            // has none, those shown when they are decoded (B-pictures).
+            const bool timesShowOrder = reordered && (p.pts != AV_NOPTS_VALUE || p.dts != AV_NOPTS_VALUE);
+            const auto leads = [&](const PacketInfo& next) {
+                if (next.pts == AV_NOPTS_VALUE || next.key) // (a keyframe starts the next part)
+                    return false;
+                if (!timesShowOrder)
+                    return true;
+                return p.pts != AV_NOPTS_VALUE ? next.pts < p.pts
+                                               : next.dts != AV_NOPTS_VALUE && next.pts <= next.dts;
+            };
             std::size_t leading = 0;
-            while (i + 1 + leading < n && packets[i + 1 + leading].pts != AV_NOPTS_VALUE &&
-                   (!timesShowOrder || packets[i + 1 + leading].pts < shown))
+            while (i + 1 + leading < n && leads(packets[i + 1 + leading]))
                 ++leading;
             number = static_cast<int>(i + leading) + 1;
         }
-        index.keyframes.push_back({number, p.dts != AV_NOPTS_VALUE ? p.dts : time[i], p.position});
+        index.keyframes.push_back(
+            {number, p.dts != AV_NOPTS_VALUE ? p.dts : time[i], p.position, landing, keysSinceLanding});
+        if (landing >= 0)
+            ++keysSinceLanding;
     }
     std::sort(
         index.keyframes.begin(), index.keyframes.end(),

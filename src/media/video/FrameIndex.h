@@ -38,6 +38,13 @@ struct FrameIndex {
         int number = 0;             // its frame number (from 1)
         std::int64_t seekTime = 0;  // the stream's own time to seek by
         std::int64_t position = -1; // byte position of its packet, -1 when unknown
+        // Where reading from a byte position reaches it: its packet's
+        // position or, where the parser gave it none (a picture that starts
+        // in a block another one starts in first), that of the last packet
+        // before it that has one; -1 when unknown. Decoding from there, the
+        // decoder presents keyframesBefore keyframes before this one.
+        std::int64_t landing = -1;
+        int keyframesBefore = 0;
     };
     std::vector<Keyframe> keyframes; // ascending by number
 

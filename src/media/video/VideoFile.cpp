@@ -156,7 +156,7 @@ VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
     // presents them in. Only where each frame carries its own time does that
     // time name it (so frames that failed to decode leave their numbers
     // unused). After a seek without such times, the keyframe the seek went to
-    // names itself by its position in the file, and counting goes on from it;
+    // is recognised (isAnchor) and names itself, and counting goes on from it;
     // the damaged pictures some decoders present before it are passed over.
     std::int64_t t = f.best_effort_timestamp;
     if (naming == ff::FrameNaming::OwnTimes && f.pts != AV_NOPTS_VALUE)
@@ -181,7 +181,7 @@ VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
         }
     } else if (lastDecodedNumber > 0) {
         d.number = lastDecodedNumber + 1;
-    } else if (f.pkt_pos >= 0 && f.pkt_pos == anchor.position) {
+    } else if (isAnchor(f)) {
         const ff::FrameIndex& idx = ensureIndex();
         d.number = idx.slotTimes && timed && !idx.times.empty()
                        ? idx.numberAt(t - firstTime + idx.times.front())

@@ -40,7 +40,8 @@ struct VideoFile::Impl {
     std::int64_t lastDecodedTime = AV_NOPTS_VALUE; // for frames that carry no time
     int lastDecodedNumber = 0;                     // -1: not known (after a seek, until a frame is named)
     ff::FrameIndex::Keyframe anchor;               // the keyframe the last seek went to
-    std::int64_t currentTime = 0;                  // of the frame last yielded, ms from frame 1
+    int keyframesToPass = -1;     // after a seek by bytes, before anchor comes out; -1 after one by time
+    std::int64_t currentTime = 0; // of the frame last yielded, ms from frame 1
     int currentFrame = 0;
     bool ended = false;
     int countSeen = 0; // frames yielded from frame 1 to the end without a seek; 0 before such a run
@@ -71,6 +72,11 @@ struct VideoFile::Impl {
     void seekTo(int target);
     void seekFrame(int target);
     bool seekToKeyframe(const ff::FrameIndex::Keyframe& key);
+    // Where seeking can tell which frame it landed on, the last keyframe at
+    // or before frame target; nullptr where it must decode from the top.
+    const ff::FrameIndex::Keyframe* keyframeToSeek(int target);
+    // Whether f, decoded after a seek before any frame was named, is anchor.
+    bool isAnchor(const AVFrame& f);
 };
 
 } // namespace strovane

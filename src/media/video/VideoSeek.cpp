@@ -23,8 +23,9 @@ std::int64_t later(std::int64_t a, std::int64_t b) {
 }
 
 // Streams without a sample table find a time by a search through the file
-// that lands near it, not on a keyframe: there the keyframe's own byte
-// position is the sure place to start decoding.
+// that lands near it, not on a keyframe, and wherever the times restart, in
+// another part of the file: there the keyframe's byte position is the sure
+// place to start decoding, whatever the times.
 
 bool seeksByPosition(const AVFormatContext& format) {
     if (format.iformat->flags & AVFMT_NO_BYTE_SEEK)
@@ -48,6 +49,11 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held
     } skipping{*decoder};
     if (naming == ff::FrameNaming::OwnTimes && index && !index->times.empty())
         decoder->skipUnreferencedBefore(index->timeOf(target));
+    // Right after a seek, frames named by their times count only from the
+    // first keyframe the decoder presents: where the container calls a
+    // picture a keyframe that is none, some decoders present what they make
+    // from it, without its references, as whole pictures.
+    bool fromKeyframe = held || lastDecodedNumber != -1 || naming != ff::FrameNaming::OwnTimes;
     bool firstOfRun = true;
     for (;;) {
         Decoded f = takeNext();
@@ -62,6 +68,9 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held
         }
         if (f.number == 0) // not named yet (decoding went on from a seek by count)
             continue;
+        if (!fromKeyframe && !f.frame->key_frame && f.frame->pict_type != AV_PICTURE_TYPE_I)
+            continue;
+        fromKeyframe = true;
         if (f.number > target) {
             if (!held && firstOfRun && f.number > 1)
                 return Landing::TooLate; // the keyframe found lies after target
@@ -79,19 +88,48 @@ VideoFile::Impl::Landing VideoFile::Impl::decodeForward(int target, Decoded held
     }
 }
 
+const ff::FrameIndex::Keyframe* VideoFile::Impl::keyframeToSeek(int target) {
+    const ff::FrameIndex& idx = ensureIndex();
+    // Frames only counted are named after a seek by the keyframe found at a
+    // byte position alone: a time may lie in more than one part of the file.
+    if (naming == ff::FrameNaming::Counting && !seeksByPosition(*input->context()))
+        return nullptr;
+    return idx.keyframeAtOrBefore(target);
+}
+
 bool VideoFile::Impl::seekToKeyframe(const ff::FrameIndex::Keyframe& key) {
     AVFormatContext* format = input->context();
-    const int rc = seeksByPosition(*format) && key.position >= 0
-                       ? av_seek_frame(format, input->videoStream(), key.position, AVSEEK_FLAG_BYTE)
+    const bool byPosition = seeksByPosition(*format) && key.landing >= 0;
+    // (Without its byte position, such a keyframe is known after a seek only
+    // by the times it carries.)
+    if (seeksByPosition(*format) && !byPosition && naming != ff::FrameNaming::OwnTimes)
+        return false;
+    const int rc = byPosition
+                       ? av_seek_frame(format, input->videoStream(), key.landing, AVSEEK_FLAG_BYTE)
                        : av_seek_frame(format, input->videoStream(), key.seekTime, AVSEEK_FLAG_BACKWARD);
     if (rc < 0)
         return false;
     decoder->flush();
     anchor = key;
+    keyframesToPass = byPosition ? key.keyframesBefore : -1;
     pending.clear();
     lastDecodedTime = AV_NOPTS_VALUE;
     lastDecodedNumber = -1;
     return true;
+}
+
+bool VideoFile::Impl::isAnchor(const AVFrame& f) {
+    if (keyframesToPass < 0)
+        return f.pkt_pos >= 0 && f.pkt_pos == anchor.position;
+    // From a byte position the parser starts in the middle of a block: the
+    // packets it makes first may carry the positions and times of the
+    // packets after them. What the decoder presents is sure: nothing before
+    // the first keyframe from there (the leading pictures of an open group
+    // refer to pictures before it, and are dropped), and the keyframes in
+    // the order they were decoded.
+    if (!f.key_frame)
+        return false;
+    return keyframesToPass-- == 0;
 }
 
 void VideoFile::Impl::seekTo(int target) {
@@ -100,8 +138,7 @@ void VideoFile::Impl::seekTo(int target) {
     // after the place asked for), from the keyframe before, and in the end
     // from the top of the file, where counting is always right.
     const ff::FrameIndex& idx = ensureIndex();
-    const ff::FrameIndex::Keyframe* key =
-        naming == ff::FrameNaming::Counting ? nullptr : idx.keyframeAtOrBefore(target);
+    const ff::FrameIndex::Keyframe* key = keyframeToSeek(target);
     for (int attempt = 0; attempt < 4 && key != nullptr && key->number > 1; ++attempt) {
         if (seekToKeyframe(*key) && decodeForward(target, {}) == Landing::Found)
             return;
@@ -119,12 +156,11 @@ void VideoFile::Impl::seekFrame(int target) {
         pending.clear();
         pending.push_front({copyOf(*last.frame), last.number});
     } else {
-        // Forward within the same keyframe interval (or wherever frames are
-        // only counted): decoding on is cheaper than seeking back.
-        const ff::FrameIndex::Keyframe* key = idx.keyframeAtOrBefore(target);
-        const bool forward =
-            !ended && last && last.number > 0 && target > last.number &&
-            (naming == ff::FrameNaming::Counting || key == nullptr || key->number <= last.number);
+        // Forward within the same keyframe interval (or wherever seeking
+        // cannot tell where it landed): decoding on is cheaper than seeking.
+        const ff::FrameIndex::Keyframe* key = keyframeToSeek(target);
+        const bool forward = !ended && last && last.number > 0 && target > last.number &&
+                             (key == nullptr || key->number <= last.number);
         if (!forward || decodeForward(target, {copyOf(*last.frame), last.number}) == Landing::TooLate)
             seekTo(target);
     }

@@ -119,9 +119,12 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
 // the one reading from the start gives, in every kind of file that seeks
 // differently: by the sample table (MP4), by a search through the file's
 // bytes that lands near a time (TS, PS: only the keyframe's byte position is
-// sure), by cues (Matroska), by an index without times and open groups of
-// pictures (AVI), and across a seam where the times restart and the demuxer
-// lands after the keyframe asked for.
+// sure, and where the times restart, a time may lie in either part), by cues
+// (Matroska), by an index without times and open groups of pictures (AVI),
+// across a seam where the times restart and the demuxer lands after the
+// keyframe asked for, and by a sample table that names pictures after the
+// keyframes as keyframes (nothing whole decodes from where the seek lands
+// until a frame after the one asked for).
 class SeekExactFixture : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
@@ -159,7 +162,9 @@ TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
 INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
                          ::testing::Values(Fixture::GopMp4, Fixture::GopTs, Fixture::TsOneKeyframe,
                                            Fixture::Mpeg2Ps, Fixture::OpenGopPs, Fixture::GopMkv,
-                                           Fixture::SplicedMkv, Fixture::XvidAvi),
+                                           Fixture::SplicedMkv, Fixture::XvidAvi, Fixture::SplicedTs,
+                                           Fixture::SplicedPs, Fixture::WrongSyncMp4,
+                                           Fixture::WrongSyncMpeg4Mp4),
                          fixtureTestName);
 
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
