@@ -1,9 +1,10 @@
 // Every text the desktop program shows goes through Qt's translation. A
-// pseudo-translation, installed before the window is built, wraps each text
-// it is asked for in ⟦ ⟧; each case drives the program to a window, a dialog
-// request or a message and looks at every text it shows. A letter outside the
-// brackets is a text no translator could reach, and the case names it; so is
-// a text asked for that the build's translation template lacks.
+// pseudo-translation (support/PseudoTranslation.h), installed before the
+// window is built, brackets each text it is asked for; each case drives the
+// program to a window, a dialog request or a message and looks at every text
+// it shows. A letter outside the brackets is a text no translator could
+// reach, and the case names it; so is a text asked for that the build's
+// translation template lacks.
 // Left as they are by choice: the product name, format names, addresses and
 // the check box caption that never shows (see allowedAsIs).
 
@@ -13,6 +14,7 @@
 #include "export/SaveDialogTypes.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
+#include "support/PseudoTranslation.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
 #include "support/TempDir.h"
@@ -20,20 +22,12 @@
 #include "video/VideoInfoDialog.h"
 #include "video/VideoView.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
-#include <QXmlStreamReader>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,96 +40,7 @@ namespace strovane {
 namespace {
 
 using test::Fixture;
-
-const QString LeftMark = QStringLiteral("⟦");
-const QString RightMark = QStringLiteral("⟧");
-
-// A text by its translation context and its English source.
-using Message = std::pair<QString, QString>;
-
-// A translation into no language: every text comes back bracketed, so a
-// text that reached the translator shows it. It also notes which of the
-// program's own texts were asked for (Qt asks for its own too).
-class PseudoTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* sourceText, const char*, int) const override {
-        if (sourceText == nullptr || *sourceText == '\0')
-            return {};
-        const QString source = QString::fromUtf8(sourceText);
-        const QString where = QString::fromUtf8(context == nullptr ? "" : context);
-        if (where.startsWith(QLatin1String("strovane::"))) {
-            const QMutexLocker lock(&m_mutex);
-            m_asked.emplace(where, source);
-        }
-        return LeftMark + source + RightMark;
-    }
-    bool isEmpty() const override { return false; }
-
-    std::set<Message> asked() const {
-        const QMutexLocker lock(&m_mutex);
-        return m_asked;
-    }
-
-private:
-    mutable QMutex m_mutex; // a run's worker may ask too
-    mutable std::set<Message> m_asked;
-};
-
-// Installed for the life of one test, before anything of it is built.
-class InstalledPseudoTranslation {
-public:
-    InstalledPseudoTranslation() { QCoreApplication::installTranslator(&m_translator); }
-    ~InstalledPseudoTranslation() { QCoreApplication::removeTranslator(&m_translator); }
-    InstalledPseudoTranslation(const InstalledPseudoTranslation&) = delete;
-    InstalledPseudoTranslation& operator=(const InstalledPseudoTranslation&) = delete;
-
-    std::set<Message> asked() const { return m_translator.asked(); }
-
-private:
-    PseudoTranslator m_translator;
-};
-
-// The texts of the translation template the build made: what a translator
-// is given to translate.
-std::set<Message> templateMessages() {
-    QFile file(QStringLiteral(STROVANE_TRANSLATION_TEMPLATE));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << STROVANE_TRANSLATION_TEMPLATE;
-    std::set<Message> messages;
-    QXmlStreamReader xml(&file);
-    QString context;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("name"))
-            context = xml.readElementText();
-        else if (xml.name() == QLatin1String("source"))
-            messages.emplace(context, xml.readElementText());
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    return messages;
-}
-
-// The letters of a text outside any bracketed part ("" when all of its words
-// were translated). Brackets nest where a translated text is put into another.
-QString lettersLeftOut(const QString& text) {
-    QString left;
-    int depth = 0;
-    for (const QChar c : text) {
-        if (c == LeftMark.front())
-            ++depth;
-        else if (c == RightMark.front())
-            depth = std::max(depth - 1, 0);
-        else if (depth == 0 && c.isLetter())
-            left += c;
-    }
-    return left;
-}
-
-// A text the user sees, and where.
-struct Shown {
-    QString where;
-    QString text;
-};
+using test::ShownText;
 
 // Texts deliberately shown as they are: the product name (window title,
 // about box title, every message box's caption), the output format list's
@@ -149,44 +54,8 @@ std::set<QString> allowedAsIs() {
     return allowed;
 }
 
-QString nameOf(const QWidget& widget) {
-    return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
-                                         : widget.objectName();
-}
-
-// Every caption, entry, title, tip and accessible name of a window and of
-// its controls, the windows it owns left out.
-std::vector<Shown> textsOf(QWidget& window) {
-    std::vector<Shown> shown;
-    const auto add = [&shown](const QWidget& widget, const char* what, const QString& text) {
-        if (!text.isEmpty())
-            shown.push_back({nameOf(widget) + QLatin1Char(' ') + QLatin1String(what), text});
-    };
-    add(window, "title", window.windowTitle());
-    QList<QWidget*> widgets = window.findChildren<QWidget*>();
-    widgets.prepend(&window);
-    for (QWidget* widget : widgets) {
-        if (widget->window() != &window)
-            continue;
-        add(*widget, "accessible name", widget->accessibleName());
-        add(*widget, "tip", widget->toolTip());
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            add(*widget, "caption", button->text());
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            add(*widget, "text", label->text());
-        if (auto* group = qobject_cast<QGroupBox*>(widget))
-            add(*widget, "title", group->title());
-        if (auto* status = qobject_cast<QStatusBar*>(widget))
-            add(*widget, "message", status->currentMessage());
-        if (auto* list = qobject_cast<QComboBox*>(widget))
-            for (int i = 0; i < list->count(); ++i)
-                add(*widget, "entry", list->itemText(i));
-    }
-    return shown;
-}
-
-std::vector<Shown> requestTexts(const FileDialogRequest& request) {
-    std::vector<Shown> shown{{QStringLiteral("file dialog title"), request.title}};
+std::vector<ShownText> requestTexts(const FileDialogRequest& request) {
+    std::vector<ShownText> shown{{QStringLiteral("file dialog title"), request.title}};
     for (const FileFilter& filter : request.filters)
         shown.push_back({QStringLiteral("file dialog type"), filter.description});
     return shown;
@@ -203,8 +72,8 @@ protected:
 
 public:
     // The texts of every message box shown so far, caption and prompt.
-    std::vector<Shown> messageTexts() const {
-        std::vector<Shown> shown;
+    std::vector<ShownText> messageTexts() const {
+        std::vector<ShownText> shown;
         for (const MessageRequest& message : desktop.messages) {
             shown.push_back({QStringLiteral("message caption"), message.title});
             shown.push_back({QStringLiteral("message"), message.prompt});
@@ -238,7 +107,7 @@ public:
         };
     }
 
-    InstalledPseudoTranslation translation;
+    test::PseudoTranslation translation;
     test::ProgramFolder folder;
     test::ScriptedDesktop desktop{folder.path()};
     MainWindow w{desktop};
@@ -249,7 +118,7 @@ public:
 // One way to reach texts of the program, and the texts it reached.
 struct Case {
     const char* name;
-    std::function<std::vector<Shown>(TranslationTest&)> reach;
+    std::function<std::vector<ShownText>(TranslationTest&)> reach;
 };
 
 // Failures name the case, not its bytes.
@@ -262,31 +131,31 @@ class TranslationCases : public TranslationTest, public ::testing::WithParamInte
 // The table's ways in. Each leaves the program where it shows the texts
 // and returns them.
 namespace reach {
-std::vector<Shown> mainWindow(TranslationTest& s) {
-    return textsOf(s.w);
+std::vector<ShownText> mainWindow(TranslationTest& s) {
+    return test::textsOf(s.w);
 }
 
-std::vector<Shown> mainWindowWithAVideo(TranslationTest& s) {
+std::vector<ShownText> mainWindowWithAVideo(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
-    return textsOf(s.w);
+    return test::textsOf(s.w);
 }
 
-std::vector<Shown> aboutBox(TranslationTest& s) {
-    std::vector<Shown> shown;
-    s.whileShown([&shown](QDialog& box) { shown = textsOf(box); });
+std::vector<ShownText> aboutBox(TranslationTest& s) {
+    std::vector<ShownText> shown;
+    s.whileShown([&shown](QDialog& box) { shown = test::textsOf(box); });
     s.w.captionElementClicked(QStringLiteral("about"));
     EXPECT_EQ(s.desktop.modalTitles.size(), 1u) << "the about box was shown";
     return shown;
 }
 
-std::vector<Shown> videoInformation(TranslationTest& s) {
+std::vector<ShownText> videoInformation(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
-    std::vector<Shown> shown;
+    std::vector<ShownText> shown;
     const QString path = s.w.videoPathEdit->text();
     s.whileShown([&shown, &path](QDialog& dialog) {
         auto& info = static_cast<VideoInfoDialog&>(dialog);
         info.loadVideoInfo(path);
-        shown = textsOf(info);
+        shown = test::textsOf(info);
         // The tracks' presence is told in words; the figures are figures.
         shown.push_back({QStringLiteral("hasAudioField"), info.hasAudioField->text()});
         shown.push_back({QStringLiteral("hasVideoField"), info.hasVideoField->text()});
@@ -296,36 +165,38 @@ std::vector<Shown> videoInformation(TranslationTest& s) {
     return shown;
 }
 
-std::vector<Shown> openDialog(TranslationTest& s) {
+std::vector<ShownText> openDialog(TranslationTest& s) {
     s.desktop.fileAnswers.push_back(std::nullopt);
     QTest::mouseClick(s.w.browseVideoButton, Qt::LeftButton);
-    return s.desktop.fileRequests.empty() ? std::vector<Shown>{} : requestTexts(s.desktop.fileRequests[0]);
+    return s.desktop.fileRequests.empty() ? std::vector<ShownText>{}
+                                          : requestTexts(s.desktop.fileRequests[0]);
 }
 
-std::vector<Shown> saveDialog(TranslationTest& s) {
+std::vector<ShownText> saveDialog(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
     s.desktop.fileRequests.clear();
     s.desktop.fileAnswers.push_back(std::nullopt);
     QTest::mouseClick(s.w.saveFrameButton, Qt::LeftButton);
-    return s.desktop.fileRequests.empty() ? std::vector<Shown>{} : requestTexts(s.desktop.fileRequests[0]);
+    return s.desktop.fileRequests.empty() ? std::vector<ShownText>{}
+                                          : requestTexts(s.desktop.fileRequests[0]);
 }
 
-std::vector<Shown> folderPicker(TranslationTest& s) {
+std::vector<ShownText> folderPicker(TranslationTest& s) {
     s.desktop.folderAnswers.push_back(QString());
     QTest::mouseClick(s.w.browseFolderButton, Qt::LeftButton);
-    std::vector<Shown> shown;
+    std::vector<ShownText> shown;
     for (const FolderRequest& request : s.desktop.folderRequests)
         shown.push_back({QStringLiteral("folder picker title"), request.title});
     return shown;
 }
 
-std::vector<Shown> emptyInputPath(TranslationTest& s) {
+std::vector<ShownText> emptyInputPath(TranslationTest& s) {
     s.desktop.messageAnswers.push_back(MsgAnswer::OK);
     QTest::mouseClick(s.w.extractAllButton, Qt::LeftButton);
     return s.messageTexts();
 }
 
-std::vector<Shown> missingOutputFolder(TranslationTest& s) {
+std::vector<ShownText> missingOutputFolder(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
     s.setOutputFolder(s.work / "gone");
     s.desktop.messageAnswers.push_back(MsgAnswer::OK);
@@ -333,7 +204,7 @@ std::vector<Shown> missingOutputFolder(TranslationTest& s) {
     return s.messageTexts();
 }
 
-std::vector<Shown> refusedFile(TranslationTest& s) {
+std::vector<ShownText> refusedFile(TranslationTest& s) {
     const fs::path notes = s.work / "notes.txt";
     QFile file(QString::fromStdString(notes.string()));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -344,7 +215,7 @@ std::vector<Shown> refusedFile(TranslationTest& s) {
     return s.messageTexts();
 }
 
-std::vector<Shown> overwriteQuestion(TranslationTest& s) {
+std::vector<ShownText> overwriteQuestion(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
     s.setOutputFolder(s.out);
     fs::create_directories(s.out / "clip");
@@ -353,7 +224,7 @@ std::vector<Shown> overwriteQuestion(TranslationTest& s) {
     return s.messageTexts();
 }
 
-std::vector<Shown> folderCannotBeCreated(TranslationTest& s) {
+std::vector<ShownText> folderCannotBeCreated(TranslationTest& s) {
     s.open(Fixture::H264Mp4);
     s.setOutputFolder(s.out);
     // A file where the video's folder would go.
@@ -366,7 +237,7 @@ std::vector<Shown> folderCannotBeCreated(TranslationTest& s) {
     return s.messageTexts();
 }
 
-std::vector<Shown> closeDuringRun(TranslationTest& s) {
+std::vector<ShownText> closeDuringRun(TranslationTest& s) {
     s.open(Fixture::LongMjpegAvi, "clip.avi");
     s.setOutputFolder(s.out);
     // The first time the window handles events during the run, the user
@@ -388,14 +259,14 @@ std::vector<Shown> closeDuringRun(TranslationTest& s) {
     return s.messageTexts();
 }
 
-std::vector<Shown> helpCannotBeShown(TranslationTest& s) {
+std::vector<ShownText> helpCannotBeShown(TranslationTest& s) {
     s.desktop.viewers.clear();
     s.desktop.messageAnswers.push_back(MsgAnswer::OK);
     s.w.captionElementClicked(QStringLiteral("help"));
     return s.messageTexts();
 }
 
-std::vector<Shown> aboutBoxWithoutItsSkin(TranslationTest& s) {
+std::vector<ShownText> aboutBoxWithoutItsSkin(TranslationTest& s) {
     s.folder.remove(QStringLiteral("strovane.skn"));
     s.desktop.messageAnswers.push_back(MsgAnswer::OK);
     s.w.captionElementClicked(QStringLiteral("about"));
@@ -408,18 +279,18 @@ std::vector<Shown> aboutBoxWithoutItsSkin(TranslationTest& s) {
 // asked the translation for is in the template, so a translator gets it.
 TEST_P(TranslationCases, EveryTextShownIsTranslated) {
     const Case& c = GetParam();
-    const std::vector<Shown> shown = c.reach(*this);
+    const std::vector<ShownText> shown = c.reach(*this);
     ASSERT_FALSE(shown.empty()) << c.name << " showed nothing";
-    const std::set<Message> inTemplate = templateMessages();
+    const auto inTemplate = test::textsInTranslationFile(QStringLiteral(STROVANE_TRANSLATION_TEMPLATE));
     for (const auto& [context, source] : translation.asked())
         EXPECT_EQ(inTemplate.count({context, source}), 1u)
             << c.name << ": \"" << source.toStdString() << "\" (" << context.toStdString()
             << ") is not in the translation template";
     const std::set<QString> allowed = allowedAsIs();
-    for (const Shown& s : shown) {
+    for (const ShownText& s : shown) {
         if (allowed.count(s.text) != 0)
             continue;
-        EXPECT_TRUE(lettersLeftOut(s.text).isEmpty())
+        EXPECT_TRUE(test::lettersLeftOut(s.text).isEmpty())
             << c.name << ": " << s.where.toStdString() << " shows \"" << s.text.toStdString()
             << "\", not translated";
     }
