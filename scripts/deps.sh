@@ -11,6 +11,9 @@ STROVANE_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
+  # lupdate, which gathers the desktop program's texts into the translation
+  # template, and the CMake package that finds it (Qt6LinguistTools)
+  qt6-l10n-tools qt6-tools-dev
   # the desktop's opener (xdg-open), which shows the help in its viewer or the browser
   xdg-utils
   # tests: fixture videos, independent image readers, a display, namespaces

@@ -21,7 +21,7 @@ SkinLabel* label(QWidget* parent, const QString& text, int left, int top, int wi
 
 AboutBox::AboutBox(Desktop& desktop, QWidget* owner, SkinFormer skinForm)
     : QDialog(owner), m_desktop(&desktop), m_skinForm(std::move(skinForm)) {
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(ClientWidth, ClientHeight);
@@ -29,18 +29,19 @@ AboutBox::AboutBox(Desktop& desktop, QWidget* owner, SkinFormer skinForm)
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(client, 0, Qt::AlignLeft | Qt::AlignTop);
 
-    titleLabel = label(client, QStringLiteral("Application Title"), 240, 270, 2175, 240);
-    versionLabel = label(client, QStringLiteral("Version"), 240, 690, 2415, 240);
+    titleLabel = label(client, tr("Application Title"), 240, 270, 2175, 240);
+    versionLabel = label(client, tr("Version"), 240, 690, 2415, 240);
     disclaimerLabel = label(client,
-                            QStringLiteral("Strovane is provided as it is, without warranty of any kind. The "
-                                           "maker accepts no liability for lost data or other damage arising "
-                                           "from its use. Keep copies of your videos."),
+                            tr("Strovane is provided as it is, without warranty of any kind. The maker "
+                               "accepts no liability for lost data or other damage arising from its use. "
+                               "Keep copies of your videos."),
                             120, 1005, 6015, 975);
     disclaimerLabel->setWordWrap(true);
+    // Addresses read the same in every language.
     addressLabel =
         label(client, QStringLiteral("https://halvorix.example/strovane\nsupport@halvorix.example"), 225,
               2175, 5460, 450);
-    okButton = place(new QPushButton(QStringLiteral("OK"), client), 2640, 2760, 1335, 410);
+    okButton = place(new QPushButton(tr("OK"), client), 2640, 2760, 1335, 410);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     skin = new SkinEngine(this);
@@ -59,7 +60,7 @@ bool AboutBox::start() {
         m_fileSystem = std::make_unique<FileSystem>();
     const QString skinPath = m_desktop->programFolder() + QStringLiteral("/strovane.skn");
     if (!m_fileSystem->FileExists(skinPath)) {
-        MsgBox(*m_desktop, this, QStringLiteral("Can't load skin file"), MsgButtons::OK);
+        MsgBox(*m_desktop, this, tr("Can't load skin file"), MsgButtons::OK);
         return false;
     }
     skin->SkinLoadFile(skinPath);

@@ -1,9 +1,14 @@
 #include "about/Version.h"
 
+#include <QCoreApplication>
+
 namespace strovane {
 
 QString VersionLine(int major, int minor, int revision) {
-    return QStringLiteral("Version %1.%2.0.%3").arg(major).arg(minor).arg(revision);
+    return QCoreApplication::translate("strovane::AboutBox", "Version %1.%2.0.%3")
+        .arg(major)
+        .arg(minor)
+        .arg(revision);
 }
 
 } // namespace strovane

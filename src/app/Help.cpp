@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
@@ -27,10 +28,12 @@ void ShowHelp(Desktop& desktop, QWidget* owner) {
     // The paths on lines of their own: wrapped, a path breaks at its slashes.
     const QString reason =
         QFileInfo(html).isFile()
-            ? QStringLiteral("Can't open the help. This desktop has no web browser set up to show\n%1\nnor a "
-                             "viewer for\n%2")
-            : QStringLiteral("Can't open the help. The file\n%1\nis missing, and this desktop has no viewer "
-                             "set up for\n%2");
+            ? QCoreApplication::translate("strovane::Help",
+                                          "Can't open the help. This desktop has no web browser set up to "
+                                          "show\n%1\nnor a viewer for\n%2")
+            : QCoreApplication::translate("strovane::Help",
+                                          "Can't open the help. The file\n%1\nis missing, and this desktop "
+                                          "has no viewer set up for\n%2");
     MsgBox(desktop, owner, reason.arg(html, chm), MsgButtons::OK, MsgIcon::Exclamation);
 }
 

@@ -100,27 +100,29 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildInputControls(QWidget* client) {
-    inputGroup = place(new QGroupBox(QStringLiteral("Input Video File:"), client), 90, 150, 6315, 795);
-    browseVideoButton = button(inputGroup, QStringLiteral("   Browse"), 4890, 240, 1335, 410);
+    inputGroup = place(new QGroupBox(tr("Input Video File:"), client), 90, 150, 6315, 795);
+    browseVideoButton = button(inputGroup, tr("   Browse"), 4890, 240, 1335, 410);
     videoPathEdit = place(new QLineEdit(inputGroup), 180, 230, 4635, 350);
 
-    fileInfoGroup = place(new QGroupBox(QStringLiteral("File Information"), client), 120, 930, 6285, 795);
-    frameCountLabel = label(fileInfoGroup, QStringLiteral("Frame Count:"), 240, 375, 1815, 255);
-    frameWidthLabel = label(fileInfoGroup, QStringLiteral("Frame Width:"), 2280, 375, 2175, 255);
-    frameHeightLabel = label(fileInfoGroup, QStringLiteral("Frame Height:"), 4440, 375, 1695, 255);
+    fileInfoGroup = place(new QGroupBox(tr("File Information"), client), 120, 930, 6285, 795);
+    frameCountLabel = label(fileInfoGroup, tr("Frame Count:"), 240, 375, 1815, 255);
+    frameWidthLabel = label(fileInfoGroup, tr("Frame Width:"), 2280, 375, 2175, 255);
+    frameHeightLabel = label(fileInfoGroup, tr("Frame Height:"), 4440, 375, 1695, 255);
 }
 
 void MainWindow::buildPreviewControls(QWidget* client) {
     // Drawn 5985 high, its lower edge lay under the status bar.
     previewGroup = place(new QGroupBox(client), 105, 1650, 6315, 5940);
     QWidget* view = previewGroup;
-    previewSizeLabel = label(view, QStringLiteral("Preview Type:"), 180, 255, 1335, 255);
+    previewSizeLabel = label(view, tr("Preview Type:"), 180, 255, 1335, 255);
+    // The view takes its size from the entry's leading digit, so the digit
+    // stays out of the translated words.
     previewSizeCombo = list(view,
-                            {QStringLiteral("0  Shrink To Fit"), QStringLiteral("1"), QStringLiteral("2"),
-                             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                             QStringLiteral("6"), QStringLiteral("7")},
+                            {QStringLiteral("0  ") + tr("Shrink To Fit"), QStringLiteral("1"),
+                             QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                             QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")},
                             1560, 240, 1485, 315);
-    formatLabel = label(view, QStringLiteral("output format:"), 3240, 240, 1215, 255);
+    formatLabel = label(view, tr("output format:"), 3240, 240, 1215, 255);
     formatCombo = list(view, outputFormatLabels(), 4440, 240, 1455, 315);
     videoView = place(new VideoView(view), 60, 795, 6165, 1890);
     positionSlider = place(new QSlider(Qt::Horizontal, view), 105, 2700, 6015, 330);
@@ -130,33 +132,39 @@ void MainWindow::buildPreviewControls(QWidget* client) {
     positionSlider->setTickPosition(QSlider::TicksBelow);
     positionSlider->setTickInterval(5);
 
-    // Only the box shows; the caption lies beyond the control's width.
+    // Only the box shows; the caption lies beyond the control's width, and
+    // no translator need puzzle over it.
     saveEveryCheck = place(new QCheckBox(QStringLiteral("Check1"), view), 210, 3285, 255, 300);
-    saveEveryLabel = label(view, QStringLiteral("save an image after each :"), 480, 3315, 1935, 375);
+    saveEveryLabel = label(view, tr("save an image after each :"), 480, 3315, 1935, 375);
     // The list and the field below it start 5 px right of where they were
     // drawn, so the label's colon does not run under the list.
-    intervalCombo =
-        list(view,
-             {QStringLiteral("10 frames"), QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')),
-              QStringLiteral("30 frames")},
-             2475, 3315, 2220, 315);
+    intervalCombo = list(view, {}, 2475, 3315, 2220, 315);
+    for (const int frames : {10, 20, 30}) {
+        // Play and save reads the interval from the entry's leading number,
+        // and the settings keep the English entry, its data: only the word
+        // is translated. The drawn list ran the second entry on in blanks.
+        const QString blanks(frames == 20 ? 13 : 0, QLatin1Char(' '));
+        const QString number = QString::number(frames) + QLatin1Char(' ');
+        //: After a number of frames, as in "10 frames"
+        intervalCombo->addItem(number + tr("frames") + blanks, number + QStringLiteral("frames") + blanks);
+    }
     intervalCombo->setCurrentIndex(-1);
-    outputFolderLabel = label(view, QStringLiteral("output folder :"), 1080, 3675, 1215, 375);
+    outputFolderLabel = label(view, tr("output folder :"), 1080, 3675, 1215, 375);
     outputFolderEdit = place(new QLineEdit(view), 2475, 3675, 2220, 375);
     outputFolderEdit->setReadOnly(true);
-    browseFolderButton = button(view, QStringLiteral("Browse"), 4800, 3660, 1335, 410);
+    browseFolderButton = button(view, tr("Browse"), 4800, 3660, 1335, 410);
 
     // Created before the three buttons it surrounds, so it stays behind them.
     // The buttons are laid out a little apart from their drawing: "play" gives
     // up width to the two long captions, and the rows below sit 3 px higher,
     // so every caption has room and the frame's lower edge shows.
     playbackGroup = place(new QGroupBox(view), 240, 4005, 5895, 855);
-    playButton = button(view, QStringLiteral("play"), 480, 4275, 1215, 435);
-    playAndSaveButton = button(view, QStringLiteral("play and save per frames"), 1800, 4275, 2175, 435);
-    stopButton = button(view, QStringLiteral("stop playing or saving "), 4080, 4275, 1935, 435);
-    saveFrameButton = button(view, QStringLiteral("Save Frame To File "), 1185, 4920, 2025, 435);
-    extractAllButton = button(view, QStringLiteral("Extract all frames"), 3435, 4950, 1575, 435);
-    videoInfoButton = button(view, QStringLiteral(" video information"), 2355, 5430, 1695, 435);
+    playButton = button(view, tr("play"), 480, 4275, 1215, 435);
+    playAndSaveButton = button(view, tr("play and save per frames"), 1800, 4275, 2175, 435);
+    stopButton = button(view, tr("stop playing or saving "), 4080, 4275, 1935, 435);
+    saveFrameButton = button(view, tr("Save Frame To File "), 1185, 4920, 2025, 435);
+    extractAllButton = button(view, tr("Extract all frames"), 3435, 4950, 1575, 435);
+    videoInfoButton = button(view, tr(" video information"), 2355, 5430, 1695, 435);
 }
 
 void MainWindow::createParts() {
@@ -263,35 +271,35 @@ void MainWindow::nameControls() {
         const char* objectName;
         QString accessibleName;
     } controls[] = {
-        {inputGroup, "inputGroup", QStringLiteral("Input Video File")},
-        {browseVideoButton, "browseVideoButton", QStringLiteral("Browse for the input video file")},
-        {videoPathEdit, "videoPathEdit", QStringLiteral("Input video file")},
-        {fileInfoGroup, "fileInfoGroup", QStringLiteral("File Information")},
+        {inputGroup, "inputGroup", tr("Input Video File")},
+        {browseVideoButton, "browseVideoButton", tr("Browse for the input video file")},
+        {videoPathEdit, "videoPathEdit", tr("Input video file")},
+        {fileInfoGroup, "fileInfoGroup", tr("File Information")},
         {frameCountLabel, "frameCountLabel", {}},
         {frameWidthLabel, "frameWidthLabel", {}},
         {frameHeightLabel, "frameHeightLabel", {}},
-        {previewGroup, "previewGroup", QStringLiteral("Preview")},
+        {previewGroup, "previewGroup", tr("Preview")},
         {previewSizeLabel, "previewSizeLabel", {}},
-        {previewSizeCombo, "previewSizeCombo", QStringLiteral("Preview Type")},
+        {previewSizeCombo, "previewSizeCombo", tr("Preview Type")},
         {formatLabel, "formatLabel", {}},
-        {formatCombo, "formatCombo", QStringLiteral("output format")},
-        {videoView, "videoView", QStringLiteral("Preview picture")},
-        {positionSlider, "positionSlider", QStringLiteral("Position")},
-        {saveEveryCheck, "saveEveryCheck", QStringLiteral("save an image after each")},
+        {formatCombo, "formatCombo", tr("output format")},
+        {videoView, "videoView", tr("Preview picture")},
+        {positionSlider, "positionSlider", tr("Position")},
+        {saveEveryCheck, "saveEveryCheck", tr("save an image after each")},
         {saveEveryLabel, "saveEveryLabel", {}},
-        {intervalCombo, "intervalCombo", QStringLiteral("interval between saved images")},
+        {intervalCombo, "intervalCombo", tr("interval between saved images")},
         {outputFolderLabel, "outputFolderLabel", {}},
-        {outputFolderEdit, "outputFolderEdit", QStringLiteral("output folder")},
-        {browseFolderButton, "browseFolderButton", QStringLiteral("Browse for the output folder")},
-        {playbackGroup, "playbackGroup", QStringLiteral("Playing")},
-        {playButton, "playButton", QStringLiteral("play")},
-        {playAndSaveButton, "playAndSaveButton", QStringLiteral("play and save per frames")},
-        {stopButton, "stopButton", QStringLiteral("stop playing or saving")},
-        {saveFrameButton, "saveFrameButton", QStringLiteral("Save Frame To File")},
-        {extractAllButton, "extractAllButton", QStringLiteral("Extract all frames")},
-        {videoInfoButton, "videoInfoButton", QStringLiteral("video information")},
-        {statusBar, "statusBar", QStringLiteral("Position")},
-        {progressBar, "progressBar", QStringLiteral("Extraction progress")},
+        {outputFolderEdit, "outputFolderEdit", tr("output folder")},
+        {browseFolderButton, "browseFolderButton", tr("Browse for the output folder")},
+        {playbackGroup, "playbackGroup", tr("Playing")},
+        {playButton, "playButton", tr("play")},
+        {playAndSaveButton, "playAndSaveButton", tr("play and save per frames")},
+        {stopButton, "stopButton", tr("stop playing or saving")},
+        {saveFrameButton, "saveFrameButton", tr("Save Frame To File")},
+        {extractAllButton, "extractAllButton", tr("Extract all frames")},
+        {videoInfoButton, "videoInfoButton", tr("video information")},
+        {statusBar, "statusBar", tr("Position")},
+        {progressBar, "progressBar", tr("Extraction progress")},
     };
     for (const auto& entry : controls) {
         entry.control->setObjectName(QLatin1String(entry.objectName));

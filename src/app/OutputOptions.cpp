@@ -49,7 +49,10 @@ void OutputOptions::formatChosen() {
 }
 
 void OutputOptions::intervalChosen() {
-    m_settings.interval = m_controls.intervalCombo->currentText();
+    // The entry as the settings keep it, in English whatever the list shows.
+    const QComboBox& intervals = *m_controls.intervalCombo;
+    const QVariant stored = intervals.currentData();
+    m_settings.interval = stored.isValid() ? stored.toString() : intervals.currentText();
 }
 
 void OutputOptions::outputFolderChanged() {

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,7 +10,7 @@ namespace strovane::browse {
 
 QString PickFolder(Desktop& desktop, QWidget* owner, const QString& current) {
     FolderRequest request;
-    request.title = QStringLiteral("Select a folder");
+    request.title = QCoreApplication::translate("strovane::browse", "Select a folder");
     const QFileInfo start(current);
     request.startFolder =
         start.isAbsolute() && start.isDir() ? QDir::cleanPath(start.absoluteFilePath()) : QDir::homePath();

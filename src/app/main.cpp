@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <exception>
 
 int main(int argc, char* argv[]) {
@@ -20,6 +23,17 @@ int main(int argc, char* argv[]) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
+    // The user's language where a translation is installed: the program's
+    // own beside it (translations/strovane_<language>.qm) and Qt's for the
+    // buttons of its standard dialogs. English without.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
+    QTranslator translation;
+    if (translation.load(QLocale(), QStringLiteral("strovane"), QStringLiteral("_"),
+                         QApplication::applicationDirPath() + QStringLiteral("/translations")))
+        QApplication::installTranslator(&translation);
 
     strovane::QtDesktop desktop;
     try {

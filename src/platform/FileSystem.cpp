@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -30,7 +31,10 @@ void FileSystem::CreateFolder(const std::string& path) const {
     // mkdir itself, not QDir::mkdir, so the message can carry the system's reason.
     if (path.empty() || ::mkdir(path.c_str(), 0777) != 0) {
         const int error = path.empty() ? ENOENT : errno;
-        throw std::runtime_error("cannot create the folder \"" + path + "\": " + std::strerror(error));
+        const QString text =
+            QCoreApplication::translate("strovane::FileSystem", "cannot create the folder \"%1\": %2")
+                .arg(QFile::decodeName(path.c_str()), QString::fromLocal8Bit(std::strerror(error)));
+        throw std::runtime_error(text.toStdString());
     }
 }
 

@@ -13,17 +13,35 @@ namespace strovane {
 
 namespace {
 
+// The words of the skin the program ships (strovane.skn), for the
+// translation template: a skin's labels and element names are words of the
+// program's window, translated as they are shown.
+[[maybe_unused]] const char* const ShippedSkinWords[] = {
+    QT_TRANSLATE_NOOP("strovane::SkinCaption", "About"),
+    QT_TRANSLATE_NOOP("strovane::SkinCaption", "Help"),
+    QT_TRANSLATE_NOOP("strovane::SkinCaption", "Minimize"),
+    QT_TRANSLATE_NOOP("strovane::SkinCaption", "Close"),
+};
+
+bool hasWord(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// What the element shows: its label, translated where it is a word; a
+// symbol reads the same in every language.
+QString shownLabel(const SkinElement& element) {
+    return hasWord(element.label) ? SkinCaption::tr(element.label.toUtf8().constData()) : element.label;
+}
+
 // What a screen reader says for an element: its label where that is a word,
 // else its name, as for the symbols the minimise and close elements show.
 QString spokenName(const SkinElement& element) {
-    const bool hasWord =
-        std::any_of(element.label.cbegin(), element.label.cend(), [](QChar c) { return c.isLetter(); });
-    if (hasWord)
-        return element.label;
+    if (hasWord(element.label))
+        return shownLabel(element);
     QString name = element.name;
     if (!name.isEmpty())
         name[0] = name[0].toUpper();
-    return name;
+    return SkinCaption::tr(name.toUtf8().constData());
 }
 
 bool isEnter(const QEvent* event) {
@@ -52,8 +70,8 @@ SkinCaption::SkinCaption(QWidget* window, int height, const std::vector<SkinElem
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("SkinElement"));
         button->setProperty("element", element.name);
-        button->setText(element.label);
-        button->setToolTip(element.label);
+        button->setText(shownLabel(element));
+        button->setToolTip(shownLabel(element));
         button->setAccessibleName(spokenName(element));
         // Reached with Tab like any control, pressed with Space or Enter.
         button->setFocusPolicy(Qt::TabFocus);

@@ -24,7 +24,7 @@ QString number(std::int64_t value) {
 }
 
 QString truth(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
+    return value ? VideoInfoDialog::tr("True") : VideoInfoDialog::tr("False");
 }
 
 } // namespace

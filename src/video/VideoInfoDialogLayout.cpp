@@ -53,14 +53,14 @@ QLineEdit* rightPair(QWidget* frame, int row, const QString& text) {
 }
 
 QLineEdit* codecRow(QWidget* frame) {
-    caption(frame, QStringLiteral("Codec name:"), LeftLabel, RowTop[3], LeftField - LeftLabel - 30);
+    caption(frame, VideoInfoDialog::tr("Codec name:"), LeftLabel, RowTop[3], LeftField - LeftLabel - 30);
     return field(frame, LeftField, RowTop[3], WideFieldWidth);
 }
 
 } // namespace
 
 VideoInfoDialog::VideoInfoDialog(const VideoInfoHost& host) : QDialog(host.window), m_host(host) {
-    setWindowTitle(QStringLiteral("video information"));
+    setWindowTitle(tr("video information"));
     setObjectName(QStringLiteral("videoInfoDialog"));
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -72,7 +72,7 @@ VideoInfoDialog::VideoInfoDialog(const VideoInfoHost& host) : QDialog(host.windo
     buildAttributes(client);
     buildVideo(client);
     buildAudio(client);
-    closeButton = place(new QPushButton(QStringLiteral("&Close"), client), 2640, 4200, 1335, 410);
+    closeButton = place(new QPushButton(tr("&Close"), client), 2640, 4200, 1335, 410);
     connect(closeButton, &QPushButton::clicked, this, [this] { dismiss(); });
     nameControls();
 }
@@ -85,39 +85,39 @@ void VideoInfoDialog::nameControls() {
         const char* objectName;
         const char* accessibleName;
     } controls[] = {
-        {attributesGroup, "attributesGroup", "Attributes"},
-        {hasAudioField, "hasAudioField", "Has Audio"},
-        {hasVideoField, "hasVideoField", "Has Video"},
-        {errorLabel, "errorLabel", "Error"},
-        {videoGroup, "videoGroup", "Video"},
-        {videoDurationField, "videoDurationField", "Video duration in ms"},
-        {videoBitRateField, "videoBitRateField", "Video bit rate"},
-        {widthField, "widthField", "Width"},
-        {heightField, "heightField", "Height"},
-        {frameCountField, "frameCountField", "Frame Count"},
-        {frameRateField, "frameRateField", "Frame Rate"},
-        {videoCodecField, "videoCodecField", "Video codec name"},
-        {audioGroup, "audioGroup", "Audio"},
-        {audioDurationField, "audioDurationField", "Audio duration in ms"},
-        {formatTagField, "formatTagField", "Audio format tag"},
-        {frequencyField, "frequencyField", "Frequency in Hz"},
-        {channelsField, "channelsField", "Channels"},
-        {samplesCountField, "samplesCountField", "Samples Count"},
-        {audioBitRateField, "audioBitRateField", "Audio bit rate in kbps"},
-        {audioCodecField, "audioCodecField", "Audio codec name"},
-        {closeButton, "closeButton", "Close"},
+        {attributesGroup, "attributesGroup", QT_TR_NOOP("Attributes")},
+        {hasAudioField, "hasAudioField", QT_TR_NOOP("Has Audio")},
+        {hasVideoField, "hasVideoField", QT_TR_NOOP("Has Video")},
+        {errorLabel, "errorLabel", QT_TR_NOOP("Error")},
+        {videoGroup, "videoGroup", QT_TR_NOOP("Video")},
+        {videoDurationField, "videoDurationField", QT_TR_NOOP("Video duration in ms")},
+        {videoBitRateField, "videoBitRateField", QT_TR_NOOP("Video bit rate")},
+        {widthField, "widthField", QT_TR_NOOP("Width")},
+        {heightField, "heightField", QT_TR_NOOP("Height")},
+        {frameCountField, "frameCountField", QT_TR_NOOP("Frame Count")},
+        {frameRateField, "frameRateField", QT_TR_NOOP("Frame Rate")},
+        {videoCodecField, "videoCodecField", QT_TR_NOOP("Video codec name")},
+        {audioGroup, "audioGroup", QT_TR_NOOP("Audio")},
+        {audioDurationField, "audioDurationField", QT_TR_NOOP("Audio duration in ms")},
+        {formatTagField, "formatTagField", QT_TR_NOOP("Audio format tag")},
+        {frequencyField, "frequencyField", QT_TR_NOOP("Frequency in Hz")},
+        {channelsField, "channelsField", QT_TR_NOOP("Channels")},
+        {samplesCountField, "samplesCountField", QT_TR_NOOP("Samples Count")},
+        {audioBitRateField, "audioBitRateField", QT_TR_NOOP("Audio bit rate in kbps")},
+        {audioCodecField, "audioCodecField", QT_TR_NOOP("Audio codec name")},
+        {closeButton, "closeButton", QT_TR_NOOP("Close")},
     };
     for (const auto& entry : controls) {
         entry.control->setObjectName(QLatin1String(entry.objectName));
-        entry.control->setAccessibleName(QLatin1String(entry.accessibleName));
+        entry.control->setAccessibleName(tr(entry.accessibleName));
     }
 }
 
 void VideoInfoDialog::buildAttributes(QWidget* client) {
-    attributesGroup = place(new QGroupBox(QStringLiteral("Attributes"), client), 480, 0, 5535, 900);
-    caption(attributesGroup, QStringLiteral("Has Audio:"), 1320, 165, 1215);
+    attributesGroup = place(new QGroupBox(tr("Attributes"), client), 480, 0, 5535, 900);
+    caption(attributesGroup, tr("Has Audio:"), 1320, 165, 1215);
     hasAudioField = field(attributesGroup, 2640, 165);
-    caption(attributesGroup, QStringLiteral("Has Video:"), 1320, 525, 1215);
+    caption(attributesGroup, tr("Has Video:"), 1320, 525, 1215);
     hasVideoField = field(attributesGroup, 2640, 525);
     errorLabel = place(new SkinLabel(QString(), attributesGroup), 3840, 180, 1575, 615);
     errorLabel->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
@@ -126,28 +126,28 @@ void VideoInfoDialog::buildAttributes(QWidget* client) {
 }
 
 void VideoInfoDialog::buildVideo(QWidget* client) {
-    videoGroup = place(new QGroupBox(QStringLiteral("Video"), client), 480, 945, 5535, 1485);
-    videoDurationField = leftPair(videoGroup, 0, QStringLiteral("Duration"));
-    caption(videoGroup, QStringLiteral("ms"), UnitAfterLeftField, RowTop[0], 375);
-    videoBitRateField = rightPair(videoGroup, 0, QStringLiteral("Bit Rate:"));
-    widthField = leftPair(videoGroup, 1, QStringLiteral("Width:"));
-    heightField = rightPair(videoGroup, 1, QStringLiteral("Height:"));
-    frameCountField = leftPair(videoGroup, 2, QStringLiteral("Frame Count:"));
-    frameRateField = rightPair(videoGroup, 2, QStringLiteral("Frame Rate:"));
+    videoGroup = place(new QGroupBox(tr("Video"), client), 480, 945, 5535, 1485);
+    videoDurationField = leftPair(videoGroup, 0, tr("Duration"));
+    caption(videoGroup, tr("ms"), UnitAfterLeftField, RowTop[0], 375);
+    videoBitRateField = rightPair(videoGroup, 0, tr("Bit Rate:"));
+    widthField = leftPair(videoGroup, 1, tr("Width:"));
+    heightField = rightPair(videoGroup, 1, tr("Height:"));
+    frameCountField = leftPair(videoGroup, 2, tr("Frame Count:"));
+    frameRateField = rightPair(videoGroup, 2, tr("Frame Rate:"));
     videoCodecField = codecRow(videoGroup);
 }
 
 void VideoInfoDialog::buildAudio(QWidget* client) {
-    audioGroup = place(new QGroupBox(QStringLiteral("Audio"), client), 480, 2520, 5535, 1545);
-    audioDurationField = leftPair(audioGroup, 0, QStringLiteral("Duration"));
-    caption(audioGroup, QStringLiteral("ms"), UnitAfterLeftField, RowTop[0], 375);
-    formatTagField = rightPair(audioGroup, 0, QStringLiteral("FormatTag:"));
-    frequencyField = leftPair(audioGroup, 1, QStringLiteral("Frequency:"));
-    caption(audioGroup, QStringLiteral("Hz"), UnitAfterLeftField, RowTop[1], 375);
-    channelsField = rightPair(audioGroup, 1, QStringLiteral("Channels:"));
-    samplesCountField = leftPair(audioGroup, 2, QStringLiteral("Samples Count:"));
-    audioBitRateField = rightPair(audioGroup, 2, QStringLiteral("BitRate:"));
-    caption(audioGroup, QStringLiteral("kbps"), 5055, RowTop[2], 435);
+    audioGroup = place(new QGroupBox(tr("Audio"), client), 480, 2520, 5535, 1545);
+    audioDurationField = leftPair(audioGroup, 0, tr("Duration"));
+    caption(audioGroup, tr("ms"), UnitAfterLeftField, RowTop[0], 375);
+    formatTagField = rightPair(audioGroup, 0, tr("FormatTag:"));
+    frequencyField = leftPair(audioGroup, 1, tr("Frequency:"));
+    caption(audioGroup, tr("Hz"), UnitAfterLeftField, RowTop[1], 375);
+    channelsField = rightPair(audioGroup, 1, tr("Channels:"));
+    samplesCountField = leftPair(audioGroup, 2, tr("Samples Count:"));
+    audioBitRateField = rightPair(audioGroup, 2, tr("BitRate:"));
+    caption(audioGroup, tr("kbps"), 5055, RowTop[2], 435);
     audioCodecField = codecRow(audioGroup);
 }
 
