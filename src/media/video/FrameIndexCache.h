@@ -66,9 +66,9 @@ public:
     void setStopFlag(const std::atomic<bool>* stop);
 
     // done is called once with the index: on the thread that finishes the
-    // pass, or at once when it has finished. Never when the pass fails or
-    // stops, nor once the claim was withdrawn (a call already under way on
-    // the pass's thread may still be running then).
+    // pass, or at once when it has finished. Never when the pass fails, nor
+    // after the claim is withdrawn, unless the pass's thread had already taken
+    // the call up. A pass stopped and started again by wait() carries it over.
     void whenDone(std::function<void(const FrameIndex&)> done);
 
 private:
@@ -92,8 +92,8 @@ struct FramePassCounts {
 };
 FramePassCounts framePassCounts();
 
-// For tests: while held, a pass waits after its first packet (giving up as
-// usual once nobody wants it). Releasing lets every held pass go on.
+// For tests: while held, a pass waits as it starts reading the file (giving
+// up as usual once nobody wants it). Releasing lets every held pass go on.
 void holdFramePasses(bool held);
 // For tests: returns once no pass is running (held passes that are still
 // wanted keep it waiting).

@@ -90,8 +90,10 @@ public:
     // Calls known once with what FrameCount gives: at once where it is known,
     // else on the count pass's thread as the pass finishes (a caller that
     // must act on its own thread posts it there). Not called when the pass
-    // fails or the file is closed first; once Close has returned no call
-    // begins, but one under way on the pass's thread may still be running.
+    // fails or the file is closed first. (A call the pass's thread has
+    // already taken up as Close runs may still come just after it returns:
+    // the caller checks, on its own thread, that the file is still the one
+    // it asked about.)
     void WhenFrameCountKnown(std::function<void(int)> known);
     // The frames the container's own index lists, less empty entries and
     // samples an edit list trims; without such an index, the count its header

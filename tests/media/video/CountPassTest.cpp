@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Passes started while it lives wait after their first packet; they go on
-// when it goes (or when released).
+// Passes started while it lives wait as they start reading; they go on when
+// it goes (or when released).
 class HeldPasses {
 public:
     HeldPasses() { ff::holdFramePasses(true); }
@@ -43,6 +43,13 @@ std::string copyOf(Fixture kind, const TempDir& dir, const std::string& name) {
     const fs::path copy = dir / name;
     fs::copy_file(fixtureVideo(kind), copy);
     return copy.string();
+}
+
+// The counts once passes started earlier (by other tests) have ended: the
+// counts are the process's.
+ff::FramePassCounts settled() {
+    ff::waitForFramePasses();
+    return ff::framePassCounts();
 }
 
 ff::FramePassCounts since(const ff::FramePassCounts& before) {
@@ -61,7 +68,7 @@ TEST(CountPass, StopsWhenNoOpenFileWantsItAnyMore) {
     TempDir dir;
     const std::string path = copyOf(Fixture::LongMjpegAvi, dir, "long.avi");
     for (const auto& c : cases) {
-        const ff::FramePassCounts before = ff::framePassCounts();
+        const ff::FramePassCounts before = settled();
         std::atomic<bool> stop{false};
         HeldPasses held;
         auto video = std::make_unique<VideoFile>();
@@ -98,7 +105,7 @@ TEST(CountPass, StopsWhenNoOpenFileWantsItAnyMore) {
 TEST(CountPass, FilesOfTheSameFileShareOnePassThatRunsWhileOneIsOpen) {
     TempDir dir;
     const std::string path = copyOf(Fixture::LongMjpegAvi, dir, "long.avi");
-    const ff::FramePassCounts before = ff::framePassCounts();
+    const ff::FramePassCounts before = settled();
     HeldPasses held;
     VideoFile first;
     VideoFile second;
@@ -147,7 +154,7 @@ TEST(CountPass, WaitingForItGivesUpAtTheStopFlag) {
 // dropped are let go of without waiting, and still finish for their files.
 TEST(CountPass, DroppingRunningPassesFromTheCacheNeverWaitsForThem) {
     TempDir dir;
-    const ff::FramePassCounts before = ff::framePassCounts();
+    const ff::FramePassCounts before = settled();
     constexpr int Files = 12;
     std::vector<std::unique_ptr<VideoFile>> open;
     {
