@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace strovane {
 namespace {
@@ -30,8 +31,9 @@ VideoFile::~VideoFile() = default;
 // CheckFile opens the file just as Open would, and Open usually follows for
 // the same file: the opened state is kept for this object's next Open, which
 // takes it where the file is still the one checked. Nothing else sees it.
+// (What an earlier check kept goes only once the new one is made: checking
+// the same file again goes on with the same count pass.)
 bool VideoFile::CheckFile(const std::string& path) {
-    m_checked.reset();
     try {
         std::unique_ptr<Impl> probe = Impl::open(path, m_stop); // decodes frame 1 when there is video
         bool ok = probe->decoder != nullptr;
@@ -40,10 +42,10 @@ bool VideoFile::CheckFile(const std::string& path) {
             ok = probe->input->read(packet.get());
         }
         // (A file with audio alone has been read into: it is opened afresh.)
-        if (ok && probe->decoder)
-            m_checked = std::move(probe);
+        m_checked = ok && probe->decoder ? std::move(probe) : nullptr;
         return ok;
     } catch (...) {
+        m_checked.reset();
         return false;
     }
 }
@@ -94,7 +96,9 @@ std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path,
 
 void VideoFile::Open(const std::string& path) {
     std::unique_ptr<Impl> checked = std::move(m_checked);
-    Close();
+    // The file open until now goes once the new one is open (or failed to
+    // open): opening the same file again goes on with the same count pass.
+    const std::unique_ptr<Impl> previous = std::exchange(m_impl, std::make_unique<Impl>());
     // The file checked is taken only while it is the same file: replaced or
     // written since, it is opened again.
     if (checked && checked->path == path && checked->identity.valid() &&

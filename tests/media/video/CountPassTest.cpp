@@ -122,6 +122,39 @@ TEST(CountPass, FilesOfTheSameFileShareOnePassThatRunsWhileOneIsOpen) {
     EXPECT_EQ(counts.stopped, 0) << "closing one file leaves the other's pass alone";
 }
 
+// Opening or checking the file open again lets go of the old state only once
+// the new one holds the pass: the pass goes on.
+TEST(CountPass, OpeningTheSameFileAgainGoesOnWithItsPass) {
+    struct {
+        const char* what;
+        void (*again)(VideoFile&, const std::string&);
+    } const cases[] = {
+        {"opened again", [](VideoFile& v, const std::string& p) { v.Open(p); }},
+        {"checked again", [](VideoFile& v, const std::string& p) { ASSERT_TRUE(v.CheckFile(p)); }},
+        {"checked, then opened",
+         [](VideoFile& v, const std::string& p) {
+             ASSERT_TRUE(v.CheckFile(p));
+             v.Open(p);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = copyOf(Fixture::H264Mp4, dir, "clip.mp4");
+        const ff::FramePassCounts before = settled();
+        HeldPasses held;
+        VideoFile video;
+        ASSERT_TRUE(video.CheckFile(path));
+        video.Open(path);
+        c.again(video, path);
+        held.release();
+        video.Open(path);
+        EXPECT_EQ(video.FrameCount(), fixtureInfo(Fixture::H264Mp4).frames) << c.what;
+        const ff::FramePassCounts counts = since(before);
+        EXPECT_EQ(counts.started, 1) << c.what;
+        EXPECT_EQ(counts.stopped, 0) << c.what;
+    }
+}
+
 // Waiting for the pass gives up at the stop flag, while the pass goes on
 // for another file that still wants it.
 TEST(CountPass, WaitingForItGivesUpAtTheStopFlag) {
