@@ -35,6 +35,7 @@ std::vector<PacketInfo> readPackets(InputFile& input) {
     const int stream = input.videoStream();
     PacketPtr packet = makePacket();
     while (input.read(packet.get())) {
+        input.checkStopped();
         // Samples an edit list trims are decoded for their references but never shown.
         if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0)
             packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
@@ -49,9 +50,11 @@ std::vector<PacketInfo> readPackets(InputFile& input) {
 std::vector<PacketInfo> decodePictures(InputFile& input) {
     std::vector<PacketInfo> pictures;
     StreamDecoder decoder(input, input.videoStream());
-    while (const AVFrame* frame = decoder.nextDecodedFrame())
+    while (const AVFrame* frame = decoder.nextDecodedFrame()) {
+        input.checkStopped();
         pictures.push_back({frame->best_effort_timestamp, frame->best_effort_timestamp, frame->pkt_pos,
                             frame->pkt_size, frame->key_frame != 0});
+    }
     return pictures;
 }
 
@@ -243,8 +246,8 @@ void addListedFrames(FrameIndex& index, const std::vector<std::int64_t>& listed)
 
 } // namespace
 
-FrameIndex buildFrameIndex(const std::string& path, IndexPass pass) {
-    InputFile input(path);
+FrameIndex buildFrameIndex(const std::string& path, IndexPass pass, std::function<bool()> stopped) {
+    InputFile input(path, std::move(stopped));
     if (input.videoStream() < 0)
         return {};
     AVStream* st = input.context()->streams[input.videoStream()];

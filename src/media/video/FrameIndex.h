@@ -6,6 +6,7 @@
 // not disturbed).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,11 @@ enum class IndexPass { Quickest, ReadingEverySample };
 // Builds the index of the video stream of path. Counts packets without
 // decoding; where packets and pictures differ (field pictures sent one per
 // packet in program/transport streams) it counts decoded frames instead.
-// Throws MediaError.
-FrameIndex buildFrameIndex(const std::string& path, IndexPass pass = IndexPass::Quickest);
+// stopped (when given) is asked at every packet and by every blocking read;
+// once it answers true the pass gives up with MediaError "stopped". Throws
+// MediaError.
+FrameIndex buildFrameIndex(const std::string& path, IndexPass pass = IndexPass::Quickest,
+                           std::function<bool()> stopped = {});
 
 // The same from a sequence of packets, in decoding order, as the demuxer gives
 // them (times in the stream's time base; AV_NOPTS_VALUE when absent).

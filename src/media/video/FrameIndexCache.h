@@ -2,12 +2,17 @@
 // The count pass reads a whole file; its result is kept for the process's
 // life (a few files' worth), keyed by the file's identity, so opening the
 // same unchanged file again (the information dialog, a second look) costs
-// nothing. The pass runs on a thread of its own.
+// nothing. The pass runs on a thread of its own, for as long as someone
+// wants its result: each open file holds a claim on it, and a pass whose
+// claims are all withdrawn (the file closed) or stopped (the stop flag
+// raised) gives up at its next packet or read. Nothing that drops a pass,
+// a claim or a kept result waits for the pass.
 
 #include "media/video/FrameIndex.h"
 
+#include <atomic>
 #include <cstdint>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,9 +35,68 @@ struct FileIdentity {
 
 FileIdentity identityOf(const std::string& path) noexcept;
 
-// The index of path's video stream: from an earlier pass over the same
-// unchanged file, or from a pass started now. get() throws MediaError when
-// the pass failed.
-std::shared_future<std::shared_ptr<const FrameIndex>> frameIndexFor(const std::string& path);
+class FramePass;
+struct FramePassClaimant;
+
+// One open file's claim on the count pass over it. Not for use from two
+// threads at once (the pass itself runs apart and may call whenDone's
+// function on its own thread).
+class FrameIndexClaim {
+public:
+    FrameIndexClaim() noexcept;
+    ~FrameIndexClaim(); // withdraws the claim
+    FrameIndexClaim(FrameIndexClaim&&) noexcept;
+    FrameIndexClaim& operator=(FrameIndexClaim&&) noexcept;
+    FrameIndexClaim(const FrameIndexClaim&) = delete;
+    FrameIndexClaim& operator=(const FrameIndexClaim&) = delete;
+
+    explicit operator bool() const noexcept { return m_pass != nullptr; }
+
+    // The index once the pass has finished; nullptr while it runs (or when it
+    // failed or was stopped). Never waits.
+    std::shared_ptr<const FrameIndex> ready() const;
+
+    // Waits for the index. Throws MediaError when the pass failed, and
+    // "stopped" once the claim's stop flag holds true. A pass that was
+    // stopped while this claim's own flag is down again starts anew.
+    std::shared_ptr<const FrameIndex> wait();
+
+    // While *stop holds true the claim no longer keeps the pass going, and
+    // wait() gives up. nullptr: none.
+    void setStopFlag(const std::atomic<bool>* stop);
+
+    // done is called once with the index: on the thread that finishes the
+    // pass, or at once when it has finished. Never when the pass fails, nor
+    // after the claim is withdrawn, unless the pass's thread had already taken
+    // the call up. A pass stopped and started again by wait() carries it over.
+    void whenDone(std::function<void(const FrameIndex&)> done);
+
+private:
+    friend FrameIndexClaim claimFrameIndex(const std::string&, const std::atomic<bool>*);
+    void withdraw() noexcept;
+
+    std::shared_ptr<FramePass> m_pass;
+    std::shared_ptr<FramePassClaimant> m_claimant;
+};
+
+// A claim on the index of path's video stream: from an earlier pass over the
+// same unchanged file, from one still running, or from a pass started now.
+FrameIndexClaim claimFrameIndex(const std::string& path, const std::atomic<bool>* stop = nullptr);
+
+// What became of the passes started in this process.
+struct FramePassCounts {
+    int started = 0;
+    int finished = 0; // with an index
+    int failed = 0;   // with a MediaError about the file
+    int stopped = 0;  // given up: nobody wanted the index any more
+};
+FramePassCounts framePassCounts();
+
+// For tests: while held, a pass waits as it starts reading the file (giving
+// up as usual once nobody wants it). Releasing lets every held pass go on.
+void holdFramePasses(bool held);
+// For tests: returns once no pass is running (held passes that are still
+// wanted keep it waiting).
+void waitForFramePasses();
 
 } // namespace strovane::ff

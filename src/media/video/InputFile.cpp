@@ -74,6 +74,18 @@ InputFile::InputFile(std::string path, const std::atomic<bool>* stop)
     chooseStreams();
 }
 
+InputFile::InputFile(std::string path, std::function<bool()> stopTest)
+    : m_path(std::move(path)), m_stopTest(std::move(stopTest)) {
+    routeLibraryMessages();
+    open();
+    chooseStreams();
+}
+
+void InputFile::checkStopped() const {
+    if (stopped())
+        fail(m_path, "stopped");
+}
+
 int InputFile::interrupted(void* self) noexcept {
     const auto* input = static_cast<InputFile*>(self);
     return input->stopped() || input->expired() ? 1 : 0;

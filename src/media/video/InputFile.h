@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace strovane::ff {
@@ -22,6 +23,9 @@ public:
     // holds true, every blocking call gives up at once, as at its deadline,
     // with MediaError "stopped". Throws MediaError.
     explicit InputFile(std::string path, const std::atomic<bool>* stop = nullptr);
+    // The same, giving up once stopTest answers true (it is asked from every
+    // blocking call, so it must answer quickly and never throw).
+    InputFile(std::string path, std::function<bool()> stopTest);
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -37,7 +41,12 @@ public:
         m_deadline = std::chrono::steady_clock::now() + budget;
     }
     bool expired() const noexcept { return std::chrono::steady_clock::now() > m_deadline; }
-    bool stopped() const noexcept { return m_stop != nullptr && m_stop->load(); }
+    bool stopped() const noexcept {
+        return (m_stop != nullptr && m_stop->load()) || (m_stopTest && m_stopTest());
+    }
+    // Throws MediaError "stopped" once stopped(): for loops that go through
+    // data already read, where no blocking call would look.
+    void checkStopped() const;
     void setStopFlag(const std::atomic<bool>* stop) noexcept { m_stop = stop; }
 
     // Reads the next packet of the streams not discarded. Returns false at the
@@ -55,6 +64,7 @@ private:
 
     std::string m_path;
     const std::atomic<bool>* m_stop = nullptr;
+    std::function<bool()> m_stopTest;
     std::chrono::steady_clock::time_point m_deadline;
     std::string m_readError;
     int m_video = -1;

@@ -88,6 +88,8 @@ std::vector<PacketInfo> SampleTablePass::packets() {
         return packets;
     PacketPtr packet = makePacket();
     for (;;) {
+        // (Reads here fetch nothing, so no blocking call looks at the stop.)
+        m_input.checkStopped();
         const int rc = format->iformat->read_packet(format, packet.get());
         if (rc == AVERROR(EAGAIN))
             continue;

@@ -6,25 +6,11 @@
 #include "media/video/VideoFileImpl.h"
 
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace strovane {
 namespace {
-
-// CheckFile opens the file just as Open would, and Open usually follows for
-// the same file: the opened state is handed over instead of read again.
-struct Probed {
-    std::mutex lock;
-    std::string path;
-    ff::FileIdentity identity;
-    std::unique_ptr<VideoFile> file;
-};
-
-Probed& probed() {
-    static Probed p;
-    return p;
-}
 
 // A transposed picture's pixels are turned too: their shape is inverted.
 double uprightPixelAspect(AVRational stored, const ff::Orientation& orientation) {
@@ -42,24 +28,24 @@ double uprightPixelAspect(AVRational stored, const ff::Orientation& orientation)
 VideoFile::VideoFile() : m_impl(std::make_unique<Impl>()) {}
 VideoFile::~VideoFile() = default;
 
+// CheckFile opens the file just as Open would, and Open usually follows for
+// the same file: the opened state is kept for this object's next Open, which
+// takes it where the file is still the one checked. Nothing else sees it.
+// (What an earlier check kept goes only once the new one is made: checking
+// the same file again goes on with the same count pass.)
 bool VideoFile::CheckFile(const std::string& path) {
     try {
-        auto probe = std::make_unique<VideoFile>();
-        probe->Open(path); // decodes frame 1 when there is video
-        bool ok = probe->HasVideo();
+        std::unique_ptr<Impl> probe = Impl::open(path, m_stop); // decodes frame 1 when there is video
+        bool ok = probe->decoder != nullptr;
         if (!ok) {
             ff::PacketPtr packet = ff::makePacket();
-            ok = probe->m_impl->input->read(packet.get());
+            ok = probe->input->read(packet.get());
         }
-        if (ok && probe->HasVideo()) {
-            Probed& p = probed();
-            const std::lock_guard guard(p.lock);
-            p.path = path;
-            p.identity = ff::identityOf(path);
-            p.file = std::move(probe);
-        }
+        // (A file with audio alone has been read into: it is opened afresh.)
+        m_checked = ok && probe->decoder ? std::move(probe) : nullptr;
         return ok;
     } catch (...) {
+        m_checked.reset();
         return false;
     }
 }
@@ -76,28 +62,17 @@ void VideoFile::Impl::openDecoder() {
         decoder = std::make_unique<ff::StreamDecoder>(*input, input->videoStream());
 }
 
-void VideoFile::Open(const std::string& path) {
-    Close();
-    {
-        Probed& p = probed();
-        const std::lock_guard guard(p.lock);
-        if (p.file && p.path == path && p.identity.valid() && p.identity == ff::identityOf(path)) {
-            std::swap(m_impl, p.file->m_impl);
-            p.file.reset();
-            m_impl->stop = m_stop;
-            m_impl->input->setStopFlag(m_stop);
-            return;
-        }
-        p.file.reset();
-    }
+std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path,
+                                                       const std::atomic<bool>* stop) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->stop = m_stop;
+    impl->identity = ff::identityOf(path);
+    impl->stop = stop;
     impl->openDecoder();
     if (const AVStream* st = impl->videoStream()) {
         impl->timeBase = st->time_base;
         // The count pass reads the whole file: it runs beside the decoding of frame 1.
-        impl->indexPass = ff::frameIndexFor(path);
+        impl->indexPass = ff::claimFrameIndex(path, stop);
         // Frame 1 is decoded now: it proves the file decodes, gives the time
         // the clock starts at, and the real picture size and orientation.
         Impl::Decoded first = impl->takeNext();
@@ -116,17 +91,42 @@ void VideoFile::Open(const std::string& path) {
             orientation);
         impl->pending.push_back(std::move(first));
     }
-    m_impl = std::move(impl);
+    return impl;
+}
+
+void VideoFile::Open(const std::string& path) {
+    std::unique_ptr<Impl> checked = std::move(m_checked);
+    // The file open until now goes once the new one is open (or failed to
+    // open): opening the same file again goes on with the same count pass.
+    const std::unique_ptr<Impl> previous = std::exchange(m_impl, std::make_unique<Impl>());
+    // The file checked is taken only while it is the same file: replaced or
+    // written since, it is opened again.
+    if (checked && checked->path == path && checked->identity.valid() &&
+        checked->identity == ff::identityOf(path)) {
+        m_impl = std::move(checked);
+        SetStopFlag(m_stop);
+        return;
+    }
+    checked.reset();
+    m_impl = Impl::open(path, m_stop);
 }
 
 void VideoFile::SetStopFlag(const std::atomic<bool>* stop) {
     m_stop = stop;
-    m_impl->stop = stop;
-    if (m_impl->input)
-        m_impl->input->setStopFlag(stop);
+    for (Impl* impl : {m_impl.get(), m_checked.get()}) {
+        if (impl == nullptr)
+            continue;
+        impl->stop = stop;
+        if (impl->input)
+            impl->input->setStopFlag(stop);
+        impl->indexPass.setStopFlag(stop);
+    }
 }
 
 void VideoFile::Close() {
+    // Withdraws the file's claim on its count pass, which stops unless
+    // another file still wants it; nothing here waits for it.
+    m_checked.reset();
     m_impl = std::make_unique<Impl>();
 }
 
@@ -202,7 +202,7 @@ FrameBits VideoFile::GetFrameBits() {
         // What decodes decides the count: a damaged tail or packets that
         // never make a picture leave fewer frames than the packets promised.
         if (d.fromStart)
-            d.countSeen = d.currentFrame;
+            d.countSeen->store(d.currentFrame);
         return {};
     }
     FrameBits bits;
@@ -212,14 +212,20 @@ FrameBits VideoFile::GetFrameBits() {
         ff::fail(d.path, e.what());
     }
     d.currentFrame = f.number;
-    std::int64_t shown = f.frame->pts - d.firstTime;
-    if (const ff::FrameIndex& idx = d.ensureIndex(); !idx.times.empty() && f.number > 0)
-        shown = idx.timeOf(f.number) - idx.times.front();
-    // Rounded up: seeking to the time shown lands on the frame shown.
-    d.currentTime = av_rescale_q_rnd(std::max<std::int64_t>(shown, 0), d.timeBase, AVRational{1, 1000},
-                                     static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
     d.last = std::move(f);
+    // Frames read on from here are named as the index says, where it is in.
+    d.readyIndex();
     return bits;
+}
+
+const ff::FrameIndex* VideoFile::Impl::readyIndex() {
+    if (!index && indexPass) {
+        if (std::shared_ptr<const ff::FrameIndex> found = indexPass.ready()) {
+            index = std::move(found);
+            naming = index->naming;
+        }
+    }
+    return index.get();
 }
 
 std::int64_t VideoFile::Impl::frameDuration() const {
@@ -229,9 +235,9 @@ std::int64_t VideoFile::Impl::frameDuration() const {
 const ff::FrameIndex& VideoFile::Impl::ensureIndex() {
     if (!index) {
         static const ff::FrameIndex none;
-        if (!indexPass.valid())
+        if (!indexPass)
             return none;
-        index = indexPass.get(); // throws MediaError when the pass failed
+        index = indexPass.wait(); // throws MediaError when the pass failed or was stopped
         naming = index->naming;
     }
     return *index;

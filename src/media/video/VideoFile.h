@@ -7,12 +7,19 @@
 // times are milliseconds with the first frame at 0, in 64 bits (a time-lapse
 // of a frame a day passes 2^31 ms within a month). Every failure throws
 // MediaError naming the file and the reason.
+//
+// Opening a file starts a pass over all of it on a thread of its own (the
+// count pass: frame count, times, keyframes). Only the operations that say so
+// wait for it; the rest answer from what opening found. A VideoFile is used
+// from one thread at a time.
 
 #include "media/FrameBits.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace strovane {
@@ -26,27 +33,41 @@ public:
 
     // True when the file opens and its first frame decodes (for a file with
     // audio only: when its first audio packet can be read). Never throws.
+    // What it opened is kept for this object's next Open, and for nothing
+    // else: another VideoFile opening the file opens it itself.
     bool CheckFile(const std::string& path);
 
     // Makes the file current (closing any earlier one); the next GetFrameBits
-    // yields frame 1. Throws MediaError.
+    // yields frame 1. Right after CheckFile of the same file, unchanged since,
+    // it takes over what the check opened. Throws MediaError.
     void Open(const std::string& path);
+    // Closes the file (and lets go of what CheckFile kept). The count pass
+    // over it stops unless another open file wants it; Close never waits
+    // for it, nor does the destructor.
     void Close();
     bool IsOpen() const;
 
     // Once *stop holds true, whatever waits on the file (opening it, reading
     // it) gives up at once with MediaError "stopped", as it does at its
-    // deadline. Kept for every file opened after; nullptr: none.
+    // deadline. Kept for every file opened after; nullptr: none. Waiting for
+    // the count pass gives up so too, and while *stop holds true this file no
+    // longer keeps the pass going (it starts again when waited for later).
+    // *stop must outlive its use here.
     void SetStopFlag(const std::atomic<bool>* stop);
 
     // The next frame, or an empty buffer after the last frame (and for a file
-    // without video).
+    // without video). Never waits for the count pass: until it is in, frames
+    // read on from frame 1 are counted as they come. (Only in a file that
+    // lost frames to damage mid-way may the numbers then differ from the
+    // ones the pass would have given.)
     FrameBits GetFrameBits();
 
     // The next GetFrameBits yields the frame whose display interval contains ms.
+    // Waits for the count pass (it needs the times and keyframes).
     void Seek(std::int64_t ms);
     // The next GetFrameBits yields frame k (the last frame when k is past the
-    // end; the one before k where k itself did not decode).
+    // end; the one before k where k itself did not decode). Waits for the
+    // count pass (it needs the count and keyframes).
     void SeekFrame(int k);
 
     bool HasVideo() const;
@@ -59,16 +80,31 @@ public:
     // shows the frame in its display shape applies this. 1 when unknown.
     double PixelAspect() const;
     // Exact: what one pass over the file finds, corrected by what decodes
-    // once the frames have been read to the end from frame 1.
+    // once the frames have been read to the end from frame 1. Waits for the
+    // count pass (use KnownFrameCount or WhenFrameCountKnown not to).
     int FrameCount();
+    // FrameCount where it is known without waiting (the count pass is in, or
+    // the frames were read to the end from frame 1); nullopt while the pass
+    // runs. 0 without video.
+    std::optional<int> KnownFrameCount() const;
+    // Calls known once with what FrameCount gives: at once where it is known,
+    // else on the count pass's thread as the pass finishes (a caller that
+    // must act on its own thread posts it there). Not called when the pass
+    // fails or the file is closed first. (A call the pass's thread has
+    // already taken up as Close runs may still come just after it returns:
+    // the caller checks, on its own thread, that the file is still the one
+    // it asked about.)
+    void WhenFrameCountKnown(std::function<void(int)> known);
     // The frames the container's own index lists, less empty entries and
     // samples an edit list trims; without such an index, the count its header
     // states (0 when it states none). More than the
-    // frames read from the start means frames were lost to damage.
+    // frames read from the start means frames were lost to damage. Waits for
+    // the count pass (whose demuxer lists them).
     int DeclaredFrameCount() const;
     // The frames the file's indexes list: FrameCount before any was read,
     // or DeclaredFrameCount where that is more (frames lost to a cut or to
-    // damage are listed, but never come).
+    // damage are listed, but never come). Waits for the count pass, as do
+    // ListedFrameAt and ListedDuration.
     int ListedFrameCount();
     // The number of the listed frame on screen at ms: among the frames that
     // can be read, the one Seek(ms) lands on; past them, the listed frames
@@ -83,16 +119,24 @@ public:
     int DecodeErrors() const;
     // Why reading stopped before the end of the file ("" when it did not).
     std::string ReadError() const;
-    std::int64_t VideoDuration() const; // ms
-    std::int64_t CurrentTime() const;   // ms of the frame last yielded
-    int CurrentFrame() const;           // number of the frame last yielded (1-based; 0 before the first)
+    // ms. Never waits: the container's figure until the count pass is in,
+    // then checked against the frames' own times (which win where the
+    // container keeps none, guesses, or disagrees).
+    std::int64_t VideoDuration() const;
+    // ms of the frame last yielded: by the index's times once the count pass
+    // is in, by the frame's own time before. Never waits.
+    std::int64_t CurrentTime() const;
+    int CurrentFrame() const; // number of the frame last yielded (1-based; 0 before the first)
     // The stream's own time of the frame last yielded, in the stream's time
     // base (counted on from the frame before where the frame carries none).
     std::int64_t CurrentTimestamp() const;
     // The decoder marks the frame last yielded as a keyframe.
     bool CurrentIsKeyframe() const;
+    // These and the audio properties never wait for the count pass.
     double FrameRate() const;
-    int VideoBitrate() const; // bit/s
+    // bit/s: the stream's stored rate, else its size over its length once the
+    // count pass is in (0 until then).
+    int VideoBitrate() const;
     std::string VideoCodecName() const;
 
     int AudioFormatTag() const; // WAVE format tag, 0 when none exists
@@ -108,6 +152,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Impl> m_checked; // what CheckFile opened, for this object's next Open
     const std::atomic<bool>* m_stop = nullptr;
 };
 

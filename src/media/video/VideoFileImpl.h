@@ -4,12 +4,13 @@
 #include "media/video/FfmpegPtr.h"
 #include "media/video/FrameConverter.h"
 #include "media/video/FrameIndex.h"
+#include "media/video/FrameIndexCache.h"
 #include "media/video/InputFile.h"
 #include "media/video/StreamDecoder.h"
 #include "media/video/VideoFile.h"
 
+#include <atomic>
 #include <deque>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -24,15 +25,16 @@ struct VideoFile::Impl {
     };
 
     std::string path;
+    ff::FileIdentity identity;               // of the file as it was when opening began
     const std::atomic<bool>* stop = nullptr; // see SetStopFlag
     std::unique_ptr<ff::InputFile> input;
     std::unique_ptr<ff::StreamDecoder> decoder; // null without a video track
     std::unique_ptr<ff::FrameConverter> converter;
 
-    std::deque<Decoded> pending; // decoded, not yet yielded, in order
-    Decoded last;                // the frame last yielded, for a seek back to it
-    std::shared_future<std::shared_ptr<const ff::FrameIndex>> indexPass;
-    std::shared_ptr<const ff::FrameIndex> index;
+    std::deque<Decoded> pending;                        // decoded, not yet yielded, in order
+    Decoded last;                                       // the frame last yielded, for a seek back to it
+    ff::FrameIndexClaim indexPass;                      // this file's claim on the count pass
+    std::shared_ptr<const ff::FrameIndex> index;        // the pass's result, once taken
     ff::FrameNaming naming = ff::FrameNaming::Counting; // the index's, until its times prove wrong
 
     AVRational timeBase{1, 1};
@@ -40,11 +42,12 @@ struct VideoFile::Impl {
     std::int64_t lastDecodedTime = AV_NOPTS_VALUE; // for frames that carry no time
     int lastDecodedNumber = 0;                     // -1: not known (after a seek, until a frame is named)
     ff::FrameIndex::Keyframe anchor;               // the keyframe the last seek went to
-    int keyframesToPass = -1;     // after a seek by bytes, before anchor comes out; -1 after one by time
-    std::int64_t currentTime = 0; // of the frame last yielded, ms from frame 1
+    int keyframesToPass = -1; // after a seek by bytes, before anchor comes out; -1 after one by time
     int currentFrame = 0;
     bool ended = false;
-    int countSeen = 0; // frames yielded from frame 1 to the end without a seek; 0 before such a run
+    // Frames yielded from frame 1 to the end without a seek; 0 before such a
+    // run. Shared with WhenFrameCountKnown's call, made on the pass's thread.
+    std::shared_ptr<std::atomic<int>> countSeen = std::make_shared<std::atomic<int>>(0);
     bool fromStart = true;
     int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
     int width = 0;              // upright size of frame 1
@@ -58,9 +61,16 @@ struct VideoFile::Impl {
         return input && input->audioStream() >= 0 ? input->context()->streams[input->audioStream()] : nullptr;
     }
 
+    // Opens path as Open does (frame 1 decoded, the count pass claimed).
+    static std::unique_ptr<Impl> open(const std::string& path, const std::atomic<bool>* stop);
     void openDecoder(); // a new input and decoder at the start of the file
     Decoded takeNext();
+    // Waits for the count pass where it has not finished.
     const ff::FrameIndex& ensureIndex();
+    // The index where the count pass has finished, else nullptr: never waits.
+    // (The const one leaves the index to be taken up later.)
+    const ff::FrameIndex* readyIndex();
+    std::shared_ptr<const ff::FrameIndex> knownIndex() const { return index ? index : indexPass.ready(); }
     std::int64_t frameDuration() const; // in timeBase, at least 1
     // The index's time ms after frame 1 (the index must hold times).
     std::int64_t indexTimeAt(std::int64_t ms);

@@ -65,7 +65,33 @@ int VideoFile::FrameCount() {
     Impl& d = *m_impl;
     if (!d.decoder)
         return 0;
-    return d.countSeen > 0 ? d.countSeen : d.ensureIndex().count;
+    const int seen = d.countSeen->load();
+    return seen > 0 ? seen : d.ensureIndex().count;
+}
+
+std::optional<int> VideoFile::KnownFrameCount() const {
+    const Impl& d = *m_impl;
+    if (!d.decoder)
+        return 0;
+    if (const int seen = d.countSeen->load(); seen > 0)
+        return seen;
+    if (const std::shared_ptr<const ff::FrameIndex> index = d.knownIndex())
+        return index->count;
+    return std::nullopt;
+}
+
+void VideoFile::WhenFrameCountKnown(std::function<void(int)> known) {
+    if (const std::optional<int> count = KnownFrameCount()) {
+        known(*count);
+        return;
+    }
+    // What decoded from frame 1 to the end, where that run came first,
+    // corrects the pass's count as FrameCount does.
+    m_impl->indexPass.whenDone(
+        [seen = m_impl->countSeen, known = std::move(known)](const ff::FrameIndex& index) {
+            const int s = seen->load();
+            known(s > 0 ? s : index.count);
+        });
 }
 
 int VideoFile::DeclaredFrameCount() const {
@@ -93,10 +119,14 @@ std::int64_t VideoFile::VideoDuration() const {
     const AVFormatContext* format = m_impl->input->context();
     // Where it disagrees with the frames by more than a frame or two (program
     // streams estimate it from the times at either end), the frames win.
+    // Until the count pass is in, the container's figure stands.
     const std::int64_t stored = durationMs(format, st);
+    const std::shared_ptr<const ff::FrameIndex> known = m_impl->knownIndex();
+    if (!known)
+        return atLeastZero(stored);
+    const ff::FrameIndex& index = *known;
     const bool guessed =
         st->duration == AV_NOPTS_VALUE && format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    const ff::FrameIndex& index = m_impl->ensureIndex();
     const std::int64_t span = av_rescale_q(index.span(), st->time_base, AVRational{1, 1000});
     const std::int64_t tolerance = 2 * av_rescale_q(index.frameDuration, st->time_base, AVRational{1, 1000});
     if (span <= 0 || (stored > 0 && !guessed && std::llabs(stored - span) <= tolerance))
@@ -105,7 +135,18 @@ std::int64_t VideoFile::VideoDuration() const {
 }
 
 std::int64_t VideoFile::CurrentTime() const {
-    return atLeastZero(m_impl->currentTime);
+    const Impl& d = *m_impl;
+    if (!d.last)
+        return 0;
+    // The index's time where the count pass is in (it tells where the
+    // stream's times restart or are missing), else the frame's own.
+    std::int64_t shown = d.last.frame->pts - d.firstTime;
+    if (const std::shared_ptr<const ff::FrameIndex> index = d.knownIndex();
+        index && !index->times.empty() && d.last.number > 0)
+        shown = index->timeOf(d.last.number) - index->times.front();
+    // Rounded up: seeking to the time shown lands on the frame shown.
+    return av_rescale_q_rnd(std::max<std::int64_t>(shown, 0), d.timeBase, AVRational{1, 1000},
+                            static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
 }
 
 int VideoFile::CurrentFrame() const {
@@ -140,11 +181,13 @@ int VideoFile::VideoBitrate() const {
     const std::int64_t stored = st->codecpar->bit_rate;
     if (stored > 0 && stored != VariableRateMarker)
         return clampToInt(stored);
-    // Otherwise the stream's size over its length.
+    // Otherwise the stream's size over its length, once the count pass has
+    // found the size.
+    const std::shared_ptr<const ff::FrameIndex> index = m_impl->knownIndex();
     const std::int64_t ms = VideoDuration();
-    if (ms <= 0)
+    if (!index || ms <= 0)
         return 0;
-    return clampToInt(m_impl->ensureIndex().bytes * 8 * 1000 / ms);
+    return clampToInt(index->bytes * 8 * 1000 / ms);
 }
 
 std::string VideoFile::VideoCodecName() const {

@@ -139,6 +139,9 @@ TEST(Figures, DurationAndRateComeFromTheFramesWhereTheContainerHasNone) {
     for (const auto& c : cases) {
         VideoFile video;
         video.Open(fixtureVideo(c.kind).string());
+        // The frames tell once the count pass is in; until then the
+        // container's figure stands.
+        video.FrameCount();
         EXPECT_EQ(video.VideoDuration(), c.duration) << fixtureInfo(c.kind).name;
         const int rate = video.VideoBitrate();
         EXPECT_GT(rate, 0) << fixtureInfo(c.kind).name;

@@ -130,6 +130,9 @@ class SeekExactFixture : public ::testing::TestWithParam<Fixture> {};
 TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
     VideoFile v;
     v.Open(fixtureVideo(GetParam()).string());
+    // The times a seek lands by are the count pass's (across the seam too):
+    // the times shown are those once it is in.
+    v.FrameCount();
     std::vector<std::vector<std::uint8_t>> inOrder;
     std::vector<std::int64_t> times;
     for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
