@@ -20,7 +20,6 @@ accessibility-during-run.sh sets them up), Debian's python3-gi and xdotool.
 
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import time
@@ -36,6 +35,8 @@ NULL_PATH = "/org/a11y/atspi/null"
 ROLE_PUSH_BUTTON = 43
 STATE_ENABLED = 8
 STATE_SHOWING = 25
+# Seconds without a new picture after which the run counts as stuck.
+STALL_LIMIT = 120
 
 
 class TimedOut(Exception):
@@ -135,6 +136,14 @@ def find_window(bus, pid, title, limit):
     return None
 
 
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
 def pictures(folder):
     try:
         return os.listdir(folder)
@@ -176,13 +185,15 @@ def main():
     if window is None:
         sys.exit(f"no window \"{args.title}\" of process {args.pid} on the accessibility bus")
 
-    _, nodes = timed_read(bus, window, args.timeout)
+    taken, nodes = timed_read(bus, window, args.timeout)
+    if taken is None:
+        sys.exit(f"the first read of the tree took longer than {args.timeout:g} s")
     button = next((n for n in nodes if n[1] == ROLE_PUSH_BUTTON and n[2] == "Extract all frames"), None)
     if button is None:
         sys.exit("no \"Extract all frames\" button in the window's accessibility tree")
     if not has_state(button[3], STATE_ENABLED):
         sys.exit("\"Extract all frames\" is disabled: is the video open?")
-    print(f"tree at rest: {len(nodes)} nodes (4 calls each a read)")
+    print(f"tree at rest: {len(nodes)} nodes, 4 calls each a read")
 
     rest = [timed_read(bus, window, args.timeout)[0] for _ in range(args.reads)]
     print(f"at rest:       {len(rest)} reads, median {seconds(median_of(rest), args.timeout)}")
@@ -200,7 +211,14 @@ def main():
         time.sleep(0.005)
 
     during, sizes = [], []
-    while len(pictures(args.folder)) < args.frames:
+    written, moved = 0, time.monotonic()
+    while (count := len(pictures(args.folder))) < args.frames:
+        if count != written:
+            written, moved = count, time.monotonic()
+        elif not alive(args.pid):
+            sys.exit(f"the program ended during the run, after {count} of {args.frames} pictures")
+        elif time.monotonic() - moved > STALL_LIMIT:
+            sys.exit(f"the run stalled at {count} of {args.frames} pictures")
         taken, nodes = timed_read(bus, window, args.timeout)
         during.append(taken)
         if taken is not None:

@@ -53,6 +53,7 @@ fi
 set -m
 work=$(mktemp -d)
 started=()
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
   local group i
   exec 2>/dev/null # the shell's word on each job it ends here
@@ -93,7 +94,8 @@ printf '%s\n\n[Software\\Halvorix\\strovane]\n"format folder"="%s"\n"time folder
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 started+=($!)
 await "Xvfb" grep -q . "$work/display"
-export DISPLAY=:$(head -1 "$work/display")
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
 await "openbox" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
