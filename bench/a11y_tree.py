@@ -7,19 +7,21 @@ does without a cache: for every node its role, name, states and children,
 one D-Bus call each, one after another. Every call is answered by the
 program's window thread, so a busy window shows here at once.
 
-    a11y_tree.py PID FOLDER FRAMES [--reads N] [--timeout S] [--title T]
+    a11y_tree.py PID FOLDER FRAMES [--reads N] [--rounds R] [--timeout S] [--title T]
 
 PID is the running program, FOLDER the subfolder its run writes FRAMES
 pictures into. Reads the tree N times at rest (after one read that warms
 Qt's accessible objects), clicks "Extract all frames" with xdotool where
 the tree says the button is, reads the tree again and again until the last
-picture is written, then prints the figures. Needs DISPLAY and
+picture is written, waits for the run's end and does it again, R runs in
+all (a busy window gives few reads a run), then prints the figures. Needs DISPLAY and
 DBUS_SESSION_BUS_ADDRESS with the AT-SPI bus running (bench/
 accessibility-during-run.sh sets them up), Debian's python3-gi and xdotool.
 """
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -32,6 +34,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = "/org/a11y/atspi/accessible/root"
 NULL_PATH = "/org/a11y/atspi/null"
+ROLE_PROGRESS_BAR = 42
 ROLE_PUSH_BUTTON = 43
 STATE_ENABLED = 8
 STATE_SHOWING = 25
@@ -160,6 +163,10 @@ def seconds(value, timeout):
     return f"> {timeout:g} s (timeout)" if value is None else f"{value:.3f} s"
 
 
+def worst_of(values):
+    return None if None in values else max(values)
+
+
 def median_of(values):
     """The median, with a timed-out read (None) counted as the longest."""
     ordered = sorted(values, key=lambda v: float("inf") if v is None else v)
@@ -170,12 +177,47 @@ def median_of(values):
     return None if low is None or high is None else (low + high) / 2
 
 
+def run_once(bus, window, args, click):
+    """One "Extract all frames": its seconds from the click to the last
+    picture, and the reads taken while it went on."""
+    shutil.rmtree(args.folder, ignore_errors=True)
+    clicked = time.time()
+    subprocess.run(["xdotool", "mousemove", str(click[0]), str(click[1]), "click", "1"], check=True)
+    # The reads count from the first picture on, when the run is surely under way.
+    while not pictures(args.folder):
+        if time.time() - clicked > 60:
+            sys.exit(f"the click at {click} started no run: nothing in {args.folder}")
+        time.sleep(0.005)
+    reads = []
+    written, moved = 0, time.monotonic()
+    while (count := len(pictures(args.folder))) < args.frames:
+        if count != written:
+            written, moved = count, time.monotonic()
+        elif not alive(args.pid):
+            sys.exit(f"the program ended during the run, after {count} of {args.frames} pictures")
+        elif time.monotonic() - moved > STALL_LIMIT:
+            sys.exit(f"the run stalled at {count} of {args.frames} pictures")
+        reads.append(timed_read(bus, window, args.timeout)[0])
+    return last_written(args.folder) - clicked, reads
+
+
+def wait_for_end(bus, progress):
+    """Until the run's progress bar is hidden: the window takes clicks again."""
+    end = time.monotonic() + STALL_LIMIT
+    while time.monotonic() < end:
+        if not has_state(bus.call(progress[0], progress[1], ACCESSIBLE, "GetState")[0], STATE_SHOWING):
+            return
+        time.sleep(0.05)
+    sys.exit("the run's progress bar stayed on screen after the last picture")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("pid", type=int)
     parser.add_argument("folder")
     parser.add_argument("frames", type=int)
     parser.add_argument("--reads", type=int, default=20, help="reads at rest (default 20)")
+    parser.add_argument("--rounds", type=int, default=3, help="runs, one after another (default 3)")
     parser.add_argument("--timeout", type=float, default=30, help="seconds one read may take (default 30)")
     parser.add_argument("--title", default="Strovane", help="the window's title")
     args = parser.parse_args()
@@ -188,9 +230,15 @@ def main():
     taken, nodes = timed_read(bus, window, args.timeout)
     if taken is None:
         sys.exit(f"the first read of the tree took longer than {args.timeout:g} s")
-    button = next((n for n in nodes if n[1] == ROLE_PUSH_BUTTON and n[2] == "Extract all frames"), None)
-    if button is None:
-        sys.exit("no \"Extract all frames\" button in the window's accessibility tree")
+
+    def control(role, name):
+        found = next((n for n in nodes if n[1] == role and n[2] == name), None)
+        if found is None:
+            sys.exit(f"no \"{name}\" in the window's accessibility tree")
+        return found
+
+    button = control(ROLE_PUSH_BUTTON, "Extract all frames")
+    progress = control(ROLE_PROGRESS_BAR, "Extraction progress")[0]
     if not has_state(button[3], STATE_ENABLED):
         sys.exit("\"Extract all frames\" is disabled: is the video open?")
     print(f"tree at rest: {len(nodes)} nodes, 4 calls each a read")
@@ -200,38 +248,22 @@ def main():
 
     x, y, width, height = bus.call(button[0][0], button[0][1], "org.a11y.atspi.Component", "GetExtents",
                                    GLib.Variant("(u)", (0,)))[0]
-    if pictures(args.folder):
-        sys.exit(f"{args.folder} holds pictures already")
-    clicked = time.time()
-    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
-    # The reads count from the first picture on, when the run is surely under way.
-    while not pictures(args.folder):
-        if time.time() - clicked > 60:
-            sys.exit(f"the click at ({x + width // 2}, {y + height // 2}) started no run: nothing in {args.folder}")
-        time.sleep(0.005)
-
-    during, sizes = [], []
-    written, moved = 0, time.monotonic()
-    while (count := len(pictures(args.folder))) < args.frames:
-        if count != written:
-            written, moved = count, time.monotonic()
-        elif not alive(args.pid):
-            sys.exit(f"the program ended during the run, after {count} of {args.frames} pictures")
-        elif time.monotonic() - moved > STALL_LIMIT:
-            sys.exit(f"the run stalled at {count} of {args.frames} pictures")
-        taken, nodes = timed_read(bus, window, args.timeout)
-        during.append(taken)
-        if taken is not None:
-            sizes.append(len(nodes))
-    took = last_written(args.folder) - clicked
+    click = (x + width // 2, y + height // 2)
+    during, runs = [], []
+    for round_number in range(1, args.rounds + 1):
+        took, reads = run_once(bus, window, args, click)
+        during += reads
+        runs.append(took)
+        slowest = f", the slowest {seconds(worst_of(reads), args.timeout)}" if reads else ""
+        count = f"{len(reads)} read{'' if len(reads) == 1 else 's'}"
+        print(f"round {round_number}: the run {took:.2f} s, {count} during it{slowest}")
+        wait_for_end(bus, progress)
 
     if not during:
-        print("during the run: no read (the run ended first)")
+        print("during the run: no read (the runs ended first)")
         return
-    worst = None if None in during else max(during)
-    shape = f" of {min(sizes)}-{max(sizes)} nodes" if sizes else ""
-    print(f"during the run: {len(during)} reads{shape}, "
-          f"median {seconds(median_of(during), args.timeout)}, worst {seconds(worst, args.timeout)}")
+    print(f"during the run: {len(during)} reads, median {seconds(median_of(during), args.timeout)}, "
+          f"worst {seconds(worst_of(during), args.timeout)}")
     still, busy = median_of(rest), median_of(during)
     if still is None:
         print("during / rest: unknown (the reads at rest timed out)")
@@ -239,7 +271,7 @@ def main():
         print(f"during / rest: > {args.timeout / still:.1f} (median over median)")
     else:
         print(f"during / rest: {busy / still:.2f} (median over median)")
-    print(f"the run: {args.frames} frames in {took:.2f} s (click to last picture)")
+    print(f"the run: {args.frames} frames in {median_of(runs):.2f} s (median, click to last picture)")
 
 
 if __name__ == "__main__":

@@ -10,17 +10,19 @@
 # virtual display under openbox, with a D-Bus session and an AT-SPI bus of
 # its own and Qt's accessibility bridge always on. "Extract all frames" is
 # clicked with xdotool where the tree says the button is; the reads during the
-# run go on until the last picture is written. Prints the median read at rest,
-# the median and the worst read during the run, their ratio (the medians'),
-# and the run's time from the click to the last picture. Run by hand, niced:
+# run go on until the last picture is written, and the run is taken ROUNDS
+# times (a busy window gives few reads a run). Prints the median read at rest,
+# the median and the worst read during the runs, their ratio (the medians'),
+# and the run's median time from the click to the last picture. Run by hand,
+# niced:
 #
 #   nice -n 10 bench/accessibility-during-run.sh [FORMAT]   (default: BMP)
 #
-# Environment: READS (reads at rest, default 20), READ_TIMEOUT (seconds one
-# read may take, default 30; a longer one prints as "> 30 s (timeout)"),
-# VIDEO (use this file), STROVANE_BUILD_DIR (default build; its bin/strovane
-# is run as it is, not rebuilt). Installs the few Debian packages it needs
-# beyond scripts/deps.sh when they are missing.
+# Environment: READS (reads at rest, default 20), ROUNDS (runs, default 3),
+# READ_TIMEOUT (seconds one read may take, default 30; a longer one prints as
+# "> 30 s (timeout)"), VIDEO (use this file), STROVANE_BUILD_DIR (default
+# build; its bin/strovane is run as it is, not rebuilt). Installs the few
+# Debian packages it needs beyond scripts/deps.sh when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/video.sh
@@ -118,7 +120,7 @@ echo "$frames frames of $(basename "$video") as $format, $(nproc) cores"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
 /usr/bin/python3 bench/a11y_tree.py "$pid" "$work/out/$(basename "${video%.*}")" "$frames" \
-  --reads "${READS:-20}" --timeout "${READ_TIMEOUT:-30}" || status=$?
+  --reads "${READS:-20}" --rounds "${ROUNDS:-3}" --timeout "${READ_TIMEOUT:-30}" || status=$?
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if ((status != 0)) && [[ -s $work/strovane.log ]]; then
   echo "the program said:" >&2
