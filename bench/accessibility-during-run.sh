@@ -118,9 +118,12 @@ started+=("$pid")
 
 echo "$frames frames of $(basename "$video") as $format, $(nproc) cores"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-status=0
+# In the background, so that an interrupt is acted on at once, not after it.
 /usr/bin/python3 bench/a11y_tree.py "$pid" "$work/out/$(basename "${video%.*}")" "$frames" \
-  --reads "${READS:-20}" --rounds "${ROUNDS:-3}" --timeout "${READ_TIMEOUT:-30}" || status=$?
+  --reads "${READS:-20}" --rounds "${ROUNDS:-3}" --timeout "${READ_TIMEOUT:-30}" &
+started+=($!)
+status=0
+wait $! || status=$?
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if ((status != 0)) && [[ -s $work/strovane.log ]]; then
   echo "the program said:" >&2
