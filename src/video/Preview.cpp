@@ -16,9 +16,11 @@
 #include "video/VideoView.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -80,6 +82,7 @@ void Preview::releaseVideo() {
 void Preview::closeVideo() {
     if (m_videoOpen) {
         m_videoOpen = false;
+        ++m_opened;
         m_video->Close();
     }
 }
@@ -122,6 +125,7 @@ void Preview::openVideo(const QString& path) {
 
 void Preview::openVideoInField() {
     closeVideo();
+    ++m_opened;
     moveSlider(0);
     const QString path = m_controls.videoPathEdit->text();
     const std::string file = QFile::encodeName(path).toStdString();
@@ -150,7 +154,26 @@ void Preview::openVideoInField() {
 }
 
 void Preview::showFrameCount() {
-    showFrameCount(m_video->FrameCount());
+    // The exact count takes a pass over the whole file, which the window's
+    // thread never waits for: the label is filled when the pass is in.
+    if (const std::optional<int> known = m_video->KnownFrameCount()) {
+        showFrameCount(*known);
+        return;
+    }
+    m_controls.frameCountLabel->setText(tr("Frame Count: %1").arg(QString()));
+    const unsigned opened = m_opened;
+    // Called on the pass's thread: posted to the application, which outlives
+    // the preview, and checked there.
+    m_video->WhenFrameCountKnown([preview = QPointer<Preview>(this), opened](int count) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [preview, opened, count] {
+                // Still the video the count was asked for.
+                if (preview && preview->m_videoOpen && opened == preview->m_opened)
+                    preview->showFrameCount(count);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Preview::showFrameCount(int count) {

@@ -113,6 +113,9 @@ private:
     ControlStates* m_states;
     std::shared_ptr<VideoFile> m_video;
     bool m_videoOpen = false;
+    // Counts opens and closes, so a count that arrives late is shown only for
+    // the video it was asked for.
+    unsigned m_opened = 0;
     FrameBits m_currentFrame;
     bool m_stepping = false;
     bool m_stopRequested = false;
