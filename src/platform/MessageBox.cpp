@@ -4,6 +4,10 @@
 
 namespace strovane {
 
+MsgAnswer dismissedAnswer(MsgButtons buttons) {
+    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::OK;
+}
+
 MsgAnswer MsgBox(Desktop& desktop, QWidget* owner, const QString& prompt, MsgButtons buttons, MsgIcon icon,
                  MsgDefault defaultButton) {
     MessageRequest request;

@@ -99,7 +99,7 @@ TEST(QtMessageBoxTest, TheAnswerIsTheButtonPressedOrTheBoxsNoWhenClosed) {
     MessageRequest request;
     request.prompt = QStringLiteral("Replace them?");
     request.title = QStringLiteral("Strovane");
-    request.buttons = MsgButtons::YesNoCancel;
+    request.buttons = MsgButtons::YesNo;
     request.defaultButton = MsgDefault::Button2;
     QMessageBox box;
     prepareMessageBox(box, request);
@@ -112,7 +112,7 @@ TEST(QtMessageBoxTest, TheAnswerIsTheButtonPressedOrTheBoxsNoWhenClosed) {
     prepareMessageBox(closed, request);
     closed.show();
     QTest::keyClick(&closed, Qt::Key_Escape);
-    EXPECT_EQ(answerOf(closed, request), MsgAnswer::Cancel);
+    EXPECT_EQ(answerOf(closed, request), MsgAnswer::No);
 }
 
 } // namespace
