@@ -378,7 +378,7 @@ bool MainWindow::start() {
     m_exports->createWriter();
     setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
-    splash.SplashClose(false);
+    splash.SplashClose();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
