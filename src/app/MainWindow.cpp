@@ -64,7 +64,7 @@ QStringList outputFormatLabels() {
 
 MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     : QWidget(parent), fileDialog(desktop, this), m_desktop(&desktop), m_client(new QWidget(this)) {
-    setWindowTitle(ProgramTitle());
+    setWindowTitle(programTitle());
     setWindowIcon(QIcon(desktop.programFolder() + QStringLiteral("/strovane.png")));
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(ClientWidth, ClientHeight);
@@ -310,7 +310,7 @@ void MainWindow::nameControls() {
 }
 
 void MainWindow::applySkin(QWidget* window) {
-    strovane::SkinForm(*skin, window);
+    strovane::skinForm(*skin, window);
 }
 
 void MainWindow::showVideoInfo() {

@@ -24,7 +24,7 @@ OutputOptions::OutputOptions(Desktop& desktop, const OutputControls& controls, C
 }
 
 void OutputOptions::loadSettings() {
-    const StoredSettings stored = LoadStoredSettings();
+    const StoredSettings stored = loadStoredSettings();
     m_settings.format = QString::fromStdString(stored.OutFormat);
     m_settings.interval = QString::fromStdString(stored.TimeInterval);
     m_folderPath = stored.OutPath;
@@ -37,7 +37,7 @@ void OutputOptions::loadSettings() {
 }
 
 void OutputOptions::saveSettings() const {
-    SaveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(), m_folderPath});
+    saveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(), m_folderPath});
 }
 
 void OutputOptions::saveEveryToggled() {
@@ -66,7 +66,7 @@ void OutputOptions::outputFolderChanged() {
 
 void OutputOptions::chooseOutputFolder() {
     const QString folder =
-        browse::PickFolder(*m_desktop, m_controls.window, m_controls.outputFolderEdit->text());
+        browse::pickFolder(*m_desktop, m_controls.window, m_controls.outputFolderEdit->text());
     if (!folder.isEmpty())
         setTextAndRun(*m_controls.outputFolderEdit, folder, [this] { outputFolderChanged(); });
 }

@@ -12,7 +12,7 @@ MsgAnswer MsgBox(Desktop& desktop, QWidget* owner, const QString& prompt, MsgBut
                  MsgDefault defaultButton) {
     MessageRequest request;
     request.prompt = prompt;
-    request.title = ProgramTitle();
+    request.title = programTitle();
     request.buttons = buttons;
     request.icon = icon;
     request.defaultButton = defaultButton;

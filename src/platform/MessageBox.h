@@ -30,7 +30,7 @@ struct MessageRequest {
 MsgAnswer dismissedAnswer(MsgButtons buttons);
 
 // The caption every message box of the program carries.
-inline const QString& ProgramTitle() {
+inline const QString& programTitle() {
     static const QString title = QStringLiteral("Strovane");
     return title;
 }

@@ -202,7 +202,7 @@ bool QtDesktop::hasViewerFor(const QString& path) const {
     // By the type's own name only, not its aliases: xdg-open looks an
     // application up the same way, and one listed under an alias
     // (application/x-chm) is not found by it.
-    if (!ApplicationsFor({type.name()}, SessionMimeAppsFolders()).isEmpty())
+    if (!applicationsFor({type.name()}, sessionMimeAppsFolders()).isEmpty())
         return true;
     // A web page also opens where nothing claims the type but Debian's
     // x-www-browser names the browser, which the desktop's opener falls back to.

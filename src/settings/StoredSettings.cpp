@@ -27,7 +27,7 @@ constexpr StoredSetting Table[] = {
 
 } // namespace
 
-StoredSettings LoadStoredSettings() {
+StoredSettings loadStoredSettings() {
     const StoredSettings defaults{"Bmp", "1 minute", registry::homeFolder().string()};
     StoredSettings settings;
     CRegister reg;
@@ -37,7 +37,7 @@ StoredSettings LoadStoredSettings() {
     return settings;
 }
 
-void SaveStoredSettings(const StoredSettings& settings) {
+void saveStoredSettings(const StoredSettings& settings) {
     CRegister reg;
     for (const StoredSetting& row : Table)
         reg.REGSaveSetting(registry::HKEY_LOCAL_MACHINE, Section, row.saveName, settings.*row.field);

@@ -13,9 +13,9 @@ struct StoredSettings {
 };
 
 // Reads the three values (defaults where nothing usable is stored).
-StoredSettings LoadStoredSettings();
+StoredSettings loadStoredSettings();
 
 // Writes the three values back; failures are not reported.
-void SaveStoredSettings(const StoredSettings& settings);
+void saveStoredSettings(const StoredSettings& settings);
 
 } // namespace strovane

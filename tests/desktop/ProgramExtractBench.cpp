@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                                                     {"QT_QPA_PLATFORM", "xcb"}};
     ::setenv("STROVANE_REGISTRY_DIR", env.at("STROVANE_REGISTRY_DIR").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", env.at("XDG_CONFIG_HOME").c_str(), 1);
-    strovane::SaveStoredSettings({format, "1 minute", out.string()});
+    strovane::saveStoredSettings({format, "1 minute", out.string()});
 
     Child program = x.spawn({STROVANE_RUNTIME_DIR "/strovane", video.string()}, env);
     const auto window = x.waitForWindowOf(program.pid(), "Strovane", 30s);

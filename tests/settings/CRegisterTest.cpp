@@ -104,14 +104,14 @@ TEST_F(CRegisterTest, AsteriskAloneIsTheDefaultValue) {
 
 TEST_F(CRegisterTest, StoredSettingsMatchNamesWithoutRegardToCase) {
     ::setenv("HOME", "/home/jörg", 1); // the default output folder is the user's home
-    const StoredSettings fresh = LoadStoredSettings();
+    const StoredSettings fresh = loadStoredSettings();
     EXPECT_EQ(fresh.OutFormat, "Bmp");
     EXPECT_EQ(fresh.TimeInterval, "1 minute");
     EXPECT_EQ(fresh.OutPath, "/home/jörg");
     EXPECT_FALSE(std::filesystem::exists(machineFile()));
 
-    SaveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""});
-    const StoredSettings loaded = LoadStoredSettings();
+    saveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""});
+    const StoredSettings loaded = loadStoredSettings();
     EXPECT_EQ(loaded.OutFormat, "JPEG");
     EXPECT_EQ(loaded.TimeInterval, "20");
     EXPECT_EQ(loaded.OutPath, "/srv/Bilder \"neu\"");
@@ -120,7 +120,7 @@ TEST_F(CRegisterTest, StoredSettingsMatchNamesWithoutRegardToCase) {
     // as first written.
     CRegister reg;
     ASSERT_TRUE(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, Section, "FORMAT FOLDER", "PNG"));
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "PNG");
+    EXPECT_EQ(loadStoredSettings().OutFormat, "PNG");
     const std::string file = readFile(machineFile());
     EXPECT_NE(file.find("\"format folder\"=\"PNG\""), std::string::npos) << file;
     EXPECT_EQ(file.find("FORMAT"), std::string::npos) << file;

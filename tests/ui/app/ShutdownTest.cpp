@@ -49,7 +49,7 @@ TEST_F(ShutdownTest, ClosingStoresTheChosenOptionsAndReleasesTheComponents) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(w.preview().video(), nullptr);
     EXPECT_EQ(w.exports().imageWriter(), nullptr);
-    const StoredSettings stored = LoadStoredSettings();
+    const StoredSettings stored = loadStoredSettings();
     EXPECT_EQ(stored.OutFormat, "ras");
     EXPECT_EQ(stored.TimeInterval, "20 frames             ") << "the blanks are kept";
     EXPECT_EQ(stored.OutPath, qEnvironmentVariable("HOME").toStdString());
@@ -67,16 +67,16 @@ TEST_F(ShutdownTest, ClosingWithAVideoOpenClosesItBeforeReleasingIt) {
     EXPECT_FALSE(held->IsOpen());
     EXPECT_FALSE(w.preview().videoOpen());
     EXPECT_EQ(w.preview().video(), nullptr);
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "BMP") << "settings are written with a video open too";
+    EXPECT_EQ(loadStoredSettings().OutFormat, "BMP") << "settings are written with a video open too";
 }
 
 TEST_F(ShutdownTest, AWindowIsUnloadedOnce) {
     MainWindow w(desktop);
     ASSERT_TRUE(w.start());
     w.close();
-    SaveStoredSettings({"GIF", "10 frames", "/elsewhere"});
+    saveStoredSettings({"GIF", "10 frames", "/elsewhere"});
     w.close(); // a second close must not store the window's values again
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "GIF");
+    EXPECT_EQ(loadStoredSettings().OutFormat, "GIF");
 }
 
 // A file name is bytes, not always UTF-8 text: a start and a close that leave
@@ -94,14 +94,14 @@ TEST_F(ShutdownTest, TheStoredFolderIsStoredAgainByteForByte) {
                                    "/srv/Bilder f\xc3\xbcr Oma"};
     for (const std::string& stored : folders) {
         SCOPED_TRACE(QByteArray::fromStdString(stored).toHex(' ').toStdString());
-        SaveStoredSettings({"PNG", "10 frames", stored});
+        saveStoredSettings({"PNG", "10 frames", stored});
         {
             MainWindow w(desktop);
             ASSERT_TRUE(w.start());
             EXPECT_EQ(w.outputOptions().outputFolderPath(), stored);
             w.close();
         }
-        EXPECT_EQ(LoadStoredSettings().OutPath, stored);
+        EXPECT_EQ(loadStoredSettings().OutPath, stored);
     }
 
     MainWindow w(desktop);
@@ -109,7 +109,7 @@ TEST_F(ShutdownTest, TheStoredFolderIsStoredAgainByteForByte) {
     desktop.folderAnswers.push_back("/srv/pictures");
     QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
     w.close();
-    EXPECT_EQ(LoadStoredSettings().OutPath, "/srv/pictures");
+    EXPECT_EQ(loadStoredSettings().OutPath, "/srv/pictures");
 }
 
 } // namespace

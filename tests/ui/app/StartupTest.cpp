@@ -205,7 +205,7 @@ TEST_F(StartupTest, IdleStateFollowsTheCheckBoxAndBusyStateLeavesOnlyStop) {
 }
 
 TEST_F(StartupTest, SecondInstanceEndsSilentlyBeforeAnythingElse) {
-    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    saveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
     const QByteArray before = test::settingsStoreSnapshot();
     desktop.anotherInstanceRuns = true;
     folder.remove("Load.spl"); // would give a message if it were looked at
@@ -218,7 +218,7 @@ TEST_F(StartupTest, SecondInstanceEndsSilentlyBeforeAnythingElse) {
 }
 
 TEST_F(StartupTest, MissingSplashFileShowsItsMessageAndEndsTheStart) {
-    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    saveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
     const QByteArray before = test::settingsStoreSnapshot();
     folder.remove("Load.spl");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
@@ -252,7 +252,7 @@ TEST_F(StartupTest, FirstStartShowsTheDefaultsAndClosingStoresThem) {
         EXPECT_NE(w.exports().imageWriter(), nullptr);
         w.close();
     }
-    const StoredSettings stored = LoadStoredSettings();
+    const StoredSettings stored = loadStoredSettings();
     EXPECT_EQ(stored.OutFormat, "BMP");
     EXPECT_EQ(stored.TimeInterval, "1 minute");
     EXPECT_EQ(stored.OutPath, home.toStdString());
@@ -272,7 +272,7 @@ TEST_F(StartupTest, StoredFormatSelectsItsEntryWhateverItsCase) {
     for (const Case& c : {Case{"jpeg", "JPEG"}, Case{"JPEG", "JPEG"}, Case{"J2K", "j2k"}, Case{"Ras", "ras"},
                           Case{"tiff", "BMP"}, Case{"", "BMP"}, Case{"JPEG ", "BMP"}}) {
         SCOPED_TRACE(c.stored);
-        SaveStoredSettings({c.stored, "20 frames             ", "/srv/pictures"});
+        saveStoredSettings({c.stored, "20 frames             ", "/srv/pictures"});
         MainWindow w(desktop);
         ASSERT_TRUE(w.start());
         EXPECT_EQ(w.formatCombo->currentText(), c.shown);

@@ -45,7 +45,7 @@ TEST(QtFileDialogTest, EachFileTypeReadsAsItsDescriptionWithItsPatternsOnce) {
         SCOPED_TRACE(c.shown.constFirst().toStdString());
         FileDialogRequest request;
         request.title = QStringLiteral("Open Video File");
-        request.filters = ParseFilter(c.filter);
+        request.filters = parseFilter(c.filter);
         QFileDialog dialog;
         prepareFileDialog(dialog, request);
         EXPECT_EQ(shownTypes(dialog), c.shown);
@@ -58,7 +58,7 @@ TEST(QtFileDialogTest, TheChosenTypeFiltersByItsPatternsAndGivesItsPosition) {
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save Picture To File");
     request.fileName = QStringLiteral("/tmp/holiday Frame37");
-    request.filters = ParseFilter(QString::fromStdString(naming::saveDialogFilter()));
+    request.filters = parseFilter(QString::fromStdString(naming::saveDialogFilter()));
     request.filterIndex = 4;
     QFileDialog dialog;
     prepareFileDialog(dialog, request);
