@@ -398,7 +398,8 @@ void MainWindow::shutdown() {
     playbackTimer->stop();
     playAndSaveTimer->stop();
 
-    m_outputOptions->saveSettings();
+    if (const auto failure = m_outputOptions->saveSettings())
+        MsgBox(*m_desktop, this, *failure, MsgButtons::OK, MsgIcon::Critical);
     m_preview->closeVideo();
     m_preview->releaseVideo();
     m_exports->releaseWriter();
