@@ -276,9 +276,11 @@ bool mayWrite(const StoreLocation& location) {
 int writeError(const StoreLocation& location) {
     std::error_code ec;
     const fs::path file = location.file();
-    if (fs::exists(file, ec))
-        return ::access(file.c_str(), W_OK) == 0 && ::access(location.dir.c_str(), W_OK | X_OK) == 0 ? 0
-                                                                                                     : errno;
+    if (fs::exists(file, ec)) {
+        if (::access(file.c_str(), W_OK) != 0 || ::access(location.dir.c_str(), W_OK | X_OK) != 0)
+            return errno;
+        return 0;
+    }
     if (ec)
         return ec.value();
     // The nearest folder that exists decides whether the rest can be created.
