@@ -74,8 +74,8 @@ bool AboutBox::start() {
     skin->SkinApply(okButton, QStringLiteral("DefaultButt"));
 
     versionLabel->setText(
-        VersionLine(STROVANE_VERSION_MAJOR, STROVANE_VERSION_MINOR, STROVANE_VERSION_PATCH));
-    titleLabel->setText(ProgramTitle());
+        versionLine(STROVANE_VERSION_MAJOR, STROVANE_VERSION_MINOR, STROVANE_VERSION_PATCH));
+    titleLabel->setText(programTitle());
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 namespace strovane {
 
-QString VersionLine(int major, int minor, int revision) {
+QString versionLine(int major, int minor, int revision) {
     return QCoreApplication::translate("strovane::AboutBox", "Version %1.%2.0.%3")
         .arg(major)
         .arg(minor)

@@ -6,6 +6,6 @@ namespace strovane {
 
 // "Version 2.5.0.17" for major 2, minor 5, revision 17: four parts, the third
 // always 0, plain decimal without padding.
-QString VersionLine(int major, int minor, int revision);
+QString versionLine(int major, int minor, int revision);
 
 } // namespace strovane

@@ -64,7 +64,7 @@ QStringList outputFormatLabels() {
 
 MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     : QWidget(parent), fileDialog(desktop, this), m_desktop(&desktop), m_client(new QWidget(this)) {
-    setWindowTitle(ProgramTitle());
+    setWindowTitle(programTitle());
     setWindowIcon(QIcon(desktop.programFolder() + QStringLiteral("/strovane.png")));
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(ClientWidth, ClientHeight);
@@ -310,7 +310,7 @@ void MainWindow::nameControls() {
 }
 
 void MainWindow::applySkin(QWidget* window) {
-    strovane::SkinForm(*skin, window);
+    strovane::skinForm(*skin, window);
 }
 
 void MainWindow::showVideoInfo() {
@@ -378,7 +378,7 @@ bool MainWindow::start() {
     m_exports->createWriter();
     setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
-    splash.SplashClose(false);
+    splash.SplashClose();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -398,7 +398,8 @@ void MainWindow::shutdown() {
     playbackTimer->stop();
     playAndSaveTimer->stop();
 
-    m_outputOptions->saveSettings();
+    if (const auto failure = m_outputOptions->saveSettings())
+        MsgBox(*m_desktop, this, *failure, MsgButtons::OK, MsgIcon::Critical);
     m_preview->closeVideo();
     m_preview->releaseVideo();
     m_exports->releaseWriter();

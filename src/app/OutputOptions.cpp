@@ -2,11 +2,11 @@
 
 #include "app/browse.h"
 #include "platform/ControlChange.h"
-#include "settings/StoredSettings.h"
 #include "video/ControlStates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,21 +23,29 @@ OutputOptions::OutputOptions(Desktop& desktop, const OutputControls& controls, C
     connect(c.browseFolderButton, &QPushButton::clicked, this, [this] { chooseOutputFolder(); });
 }
 
-void OutputOptions::loadSettings() {
-    const StoredSettings stored = LoadStoredSettings();
-    m_settings.format = QString::fromStdString(stored.OutFormat);
-    m_settings.interval = QString::fromStdString(stored.TimeInterval);
-    m_folderPath = stored.OutPath;
-    m_settings.outputFolder = QFile::decodeName(QByteArray::fromStdString(m_folderPath));
+namespace {
 
-    QComboBox& formats = *m_controls.formatCombo;
-    if (!setListTextAndRun(formats, m_settings.format, [this] { formatChosen(); }))
-        setIndexAndRun(formats, 0, [this] { formatChosen(); });
-    setTextAndRun(*m_controls.outputFolderEdit, m_settings.outputFolder, [this] { outputFolderChanged(); });
+QString folderText(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-void OutputOptions::saveSettings() const {
-    SaveStoredSettings({m_settings.format.toStdString(), m_settings.interval.toStdString(), m_folderPath});
+} // namespace
+
+void OutputOptions::loadSettings() {
+    m_settings = loadStoredSettings();
+    QComboBox& formats = *m_controls.formatCombo;
+    if (!setListTextAndRun(formats, QString::fromStdString(m_settings.format), [this] { formatChosen(); }))
+        setIndexAndRun(formats, 0, [this] { formatChosen(); });
+    setTextAndRun(*m_controls.outputFolderEdit, folderText(m_settings.outputFolder),
+                  [this] { outputFolderChanged(); });
+}
+
+std::optional<QString> OutputOptions::saveSettings() const {
+    const SettingsSaveResult result = saveStoredSettings(m_settings);
+    if (result.saved)
+        return std::nullopt;
+    return QCoreApplication::translate("strovane::OutputOptions", "The settings were not saved.\n\n%1: %2")
+        .arg(folderText(result.file), QString::fromStdString(result.reason));
 }
 
 void OutputOptions::saveEveryToggled() {
@@ -45,28 +53,28 @@ void OutputOptions::saveEveryToggled() {
 }
 
 void OutputOptions::formatChosen() {
-    m_settings.format = m_controls.formatCombo->currentText();
+    m_settings.format = m_controls.formatCombo->currentText().toStdString();
 }
 
 void OutputOptions::intervalChosen() {
     // The entry as the settings keep it, in English whatever the list shows.
     const QComboBox& intervals = *m_controls.intervalCombo;
     const QVariant stored = intervals.currentData();
-    m_settings.interval = stored.isValid() ? stored.toString() : intervals.currentText();
+    m_settings.interval = (stored.isValid() ? stored.toString() : intervals.currentText()).toStdString();
 }
 
 void OutputOptions::outputFolderChanged() {
-    m_settings.outputFolder = m_controls.outputFolderEdit->text();
     // Text cannot carry every byte a file name may hold: the stored name
     // stays while it is the folder shown, and only a folder chosen since
     // is spelt from its text.
-    if (m_settings.outputFolder != QFile::decodeName(QByteArray::fromStdString(m_folderPath)))
-        m_folderPath = QFile::encodeName(m_settings.outputFolder).toStdString();
+    const QString shown = m_controls.outputFolderEdit->text();
+    if (shown != folderText(m_settings.outputFolder))
+        m_settings.outputFolder = QFile::encodeName(shown).toStdString();
 }
 
 void OutputOptions::chooseOutputFolder() {
     const QString folder =
-        browse::PickFolder(*m_desktop, m_controls.window, m_controls.outputFolderEdit->text());
+        browse::pickFolder(*m_desktop, m_controls.window, m_controls.outputFolderEdit->text());
     if (!folder.isEmpty())
         setTextAndRun(*m_controls.outputFolderEdit, folder, [this] { outputFolderChanged(); });
 }

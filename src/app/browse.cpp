@@ -8,7 +8,7 @@
 
 namespace strovane::browse {
 
-QString PickFolder(Desktop& desktop, QWidget* owner, const QString& current) {
+QString pickFolder(Desktop& desktop, QWidget* owner, const QString& current) {
     FolderRequest request;
     request.title = QCoreApplication::translate("strovane::browse", "Select a folder");
     const QFileInfo start(current);

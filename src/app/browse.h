@@ -16,6 +16,6 @@ namespace strovane::browse {
 // user may go up to the top of the file system or type a path. Returns the
 // folder's absolute path ("/" for the root, no trailing "/" otherwise), or ""
 // when the user cancelled or the answer is no file-system path.
-QString PickFolder(Desktop& desktop, QWidget* owner, const QString& current);
+QString pickFolder(Desktop& desktop, QWidget* owner, const QString& current);
 
 } // namespace strovane::browse

@@ -42,16 +42,12 @@ void FrameSaver::saveFrameAs() {
     const FrameBits shown = preview.currentFrame();
     const int shownNumber = preview.currentFrameNumber();
     FileDialog& dialog = *m_services.fileDialog;
-    try {
-        dialog.FileName =
-            QFile::decodeName(naming::proposedSaveName(m_services.request().videoPath, shownNumber).c_str());
-        dialog.DialogTitle = tr("Save Picture To File");
-        dialog.CancelError = true;
-        dialog.Filter = translatedSaveFilter();
-        dialog.ShowSave();
-    } catch (const DialogCancelled&) {
+    dialog.FileName =
+        QFile::decodeName(naming::proposedSaveName(m_services.request().videoPath, shownNumber).c_str());
+    dialog.DialogTitle = tr("Save Picture To File");
+    dialog.Filter = translatedSaveFilter();
+    if (!dialog.ShowSave())
         return;
-    }
     const QString fileName = dialog.FileName;
     if (fileName.isEmpty())
         return;

@@ -2,7 +2,7 @@
 
 namespace strovane {
 
-std::vector<FileFilter> ParseFilter(const QString& filter) {
+std::vector<FileFilter> parseFilter(const QString& filter) {
     std::vector<FileFilter> entries;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -32,15 +32,13 @@ bool FileDialog::show(FileDialogRequest::Mode mode) {
     request.mode = mode;
     request.title = DialogTitle;
     request.fileName = FileName;
-    request.filters = ParseFilter(Filter);
+    request.filters = parseFilter(Filter);
     const int count = static_cast<int>(request.filters.size());
     request.filterIndex = FilterIndex >= 1 && FilterIndex <= count ? FilterIndex : 1;
 
     const auto answer = m_desktop->fileDialog(m_owner, request);
     if (!answer) {
         FileName.clear();
-        if (CancelError)
-            throw DialogCancelled();
         return false;
     }
     FileName = answer->fileName;

@@ -7,27 +7,21 @@
 // or a position past the list means the first entry. After a confirmed dialog
 // FileName and FilterIndex hold the user's choice.
 //
-// Cancelling: with CancelError set, ShowOpen/ShowSave throw DialogCancelled;
-// without it they return false and FileName is "".
+// Cancelling is an answer, not a failure: ShowOpen/ShowSave return false and
+// FileName is "".
 
 #include "platform/Desktop.h"
 
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 class QWidget;
 
 namespace strovane {
 
-class DialogCancelled : public std::runtime_error {
-public:
-    DialogCancelled() : std::runtime_error("the dialog was cancelled") {}
-};
-
 // Splits the "description|pattern|..." notation into entries. An entry with
 // no pattern part is dropped; blanks around the globs of a pattern are dropped.
-std::vector<FileFilter> ParseFilter(const QString& filter);
+std::vector<FileFilter> parseFilter(const QString& filter);
 
 class FileDialog {
 public:
@@ -35,7 +29,6 @@ public:
 
     QString FileName;
     QString DialogTitle;
-    bool CancelError = false;
     QString Filter;
     int FilterIndex = 0;
 

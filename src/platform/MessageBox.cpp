@@ -4,11 +4,15 @@
 
 namespace strovane {
 
+MsgAnswer dismissedAnswer(MsgButtons buttons) {
+    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::OK;
+}
+
 MsgAnswer MsgBox(Desktop& desktop, QWidget* owner, const QString& prompt, MsgButtons buttons, MsgIcon icon,
                  MsgDefault defaultButton) {
     MessageRequest request;
     request.prompt = prompt;
-    request.title = ProgramTitle();
+    request.title = programTitle();
     request.buttons = buttons;
     request.icon = icon;
     request.defaultButton = defaultButton;

@@ -11,11 +11,11 @@ namespace strovane {
 
 class Desktop;
 
-enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
-enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { OK, YesNo };
+enum class MsgIcon { None, Critical, Question, Exclamation };
 // Which of the box's buttons, counted from the left, Enter presses.
-enum class MsgDefault { Button1, Button2, Button3 };
-enum class MsgAnswer { OK, Cancel, Abort, Retry, Ignore, Yes, No };
+enum class MsgDefault { Button1, Button2 };
+enum class MsgAnswer { OK, Yes, No };
 
 struct MessageRequest {
     QString prompt;
@@ -25,8 +25,12 @@ struct MessageRequest {
     MsgDefault defaultButton = MsgDefault::Button1;
 };
 
+// What a box answers when it is closed by its frame or Escape: its "no",
+// or its only button.
+MsgAnswer dismissedAnswer(MsgButtons buttons);
+
 // The caption every message box of the program carries.
-inline const QString& ProgramTitle() {
+inline const QString& programTitle() {
     static const QString title = QStringLiteral("Strovane");
     return title;
 }

@@ -107,7 +107,7 @@ QStringList listFiles(const MimeAppsFolders& folders) {
 
 } // namespace
 
-MimeAppsFolders SessionMimeAppsFolders() {
+MimeAppsFolders sessionMimeAppsFolders() {
     MimeAppsFolders folders;
     folders.config = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     folders.applications = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
@@ -116,7 +116,7 @@ MimeAppsFolders SessionMimeAppsFolders() {
     return folders;
 }
 
-QStringList ApplicationsFor(const QStringList& mimeNames, const MimeAppsFolders& folders) {
+QStringList applicationsFor(const QStringList& mimeNames, const MimeAppsFolders& folders) {
     const std::map<QString, DesktopEntry> installed = installedEntries(folders.applications);
     QStringList found;
     QSet<QString> removed;

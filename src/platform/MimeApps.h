@@ -20,12 +20,12 @@ struct MimeAppsFolders {
 
 // The folders of the user's session ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS,
 // $XDG_DATA_HOME, $XDG_DATA_DIRS and $XDG_CURRENT_DESKTOP).
-MimeAppsFolders SessionMimeAppsFolders();
+MimeAppsFolders sessionMimeAppsFolders();
 
 // The desktop file IDs ("org.gnome.Evince.desktop") of the installed
 // applications that open any of the MIME type names given, defaults first.
 // An entry counts when its desktop file exists, is not hidden, and its
 // TryExec program (if it names one) is installed.
-QStringList ApplicationsFor(const QStringList& mimeNames, const MimeAppsFolders& folders);
+QStringList applicationsFor(const QStringList& mimeNames, const MimeAppsFolders& folders);
 
 } // namespace strovane

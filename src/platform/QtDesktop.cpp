@@ -29,16 +29,8 @@ std::vector<BoxButton> buttonsOf(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::OK:
         return {{B::Ok, MsgAnswer::OK}};
-    case MsgButtons::OKCancel:
-        return {{B::Ok, MsgAnswer::OK}, {B::Cancel, MsgAnswer::Cancel}};
-    case MsgButtons::AbortRetryIgnore:
-        return {{B::Abort, MsgAnswer::Abort}, {B::Retry, MsgAnswer::Retry}, {B::Ignore, MsgAnswer::Ignore}};
-    case MsgButtons::YesNoCancel:
-        return {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}, {B::Cancel, MsgAnswer::Cancel}};
     case MsgButtons::YesNo:
         return {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}};
-    case MsgButtons::RetryCancel:
-        return {{B::Retry, MsgAnswer::Retry}, {B::Cancel, MsgAnswer::Cancel}};
     }
     return {{B::Ok, MsgAnswer::OK}};
 }
@@ -53,8 +45,6 @@ QMessageBox::Icon iconOf(MsgIcon icon) {
         return QMessageBox::Question;
     case MsgIcon::Exclamation:
         return QMessageBox::Warning;
-    case MsgIcon::Information:
-        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -155,8 +145,7 @@ MsgAnswer answerOf(const QMessageBox& box, const MessageRequest& request) {
     for (const auto& choice : buttons)
         if (choice.button == clicked)
             return choice.answer;
-    // Closed by the window frame or Escape: the box's way of saying no.
-    return buttons.size() == 1 ? buttons.front().answer : buttons.back().answer;
+    return dismissedAnswer(request.buttons);
 }
 
 QString QtDesktop::programFolder() const {
@@ -213,7 +202,7 @@ bool QtDesktop::hasViewerFor(const QString& path) const {
     // By the type's own name only, not its aliases: xdg-open looks an
     // application up the same way, and one listed under an alias
     // (application/x-chm) is not found by it.
-    if (!ApplicationsFor({type.name()}, SessionMimeAppsFolders()).isEmpty())
+    if (!applicationsFor({type.name()}, sessionMimeAppsFolders()).isEmpty())
         return true;
     // A web page also opens where nothing claims the type but Debian's
     // x-www-browser names the browser, which the desktop's opener falls back to.

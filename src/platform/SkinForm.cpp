@@ -11,7 +11,7 @@
 
 namespace strovane {
 
-QString SkinSectionFor(const QWidget* control) {
+QString skinSectionFor(const QWidget* control) {
     if (qobject_cast<const QPushButton*>(control) != nullptr)
         return QStringLiteral("Button");
     if (dynamic_cast<const SkinLabel*>(control) != nullptr)
@@ -25,14 +25,14 @@ QString SkinSectionFor(const QWidget* control) {
     return {};
 }
 
-void SkinForm(SkinEngine& skin, QWidget* form) {
+void skinForm(SkinEngine& skin, QWidget* form) {
     if (form == nullptr)
         return;
     for (QWidget* control : form->findChildren<QWidget*>()) {
         if (qobject_cast<SkinCaption*>(control->parentWidget()) != nullptr ||
             qobject_cast<SkinCaption*>(control))
             continue;
-        const QString section = SkinSectionFor(control);
+        const QString section = skinSectionFor(control);
         if (!section.isEmpty())
             skin.SkinApply(control, section);
     }

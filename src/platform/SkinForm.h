@@ -13,8 +13,8 @@ namespace strovane {
 class SkinEngine;
 
 // The section a control is dressed with; empty for a control that is skipped.
-QString SkinSectionFor(const QWidget* control);
+QString skinSectionFor(const QWidget* control);
 
-void SkinForm(SkinEngine& skin, QWidget* form);
+void skinForm(SkinEngine& skin, QWidget* form);
 
 } // namespace strovane

@@ -21,7 +21,7 @@ void SplashScreen::SplashShow(int milliseconds) {
         QTimer::singleShot(milliseconds, m_screen.get(), &QWidget::close);
 }
 
-void SplashScreen::SplashClose(bool) {
+void SplashScreen::SplashClose() {
     // Fading is the window manager's business on Linux; the splash just goes.
     m_screen.reset();
 }

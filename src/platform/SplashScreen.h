@@ -21,7 +21,7 @@ public:
     void SplashLoadFile(const QString& path);
     // The argument is the display time in ms; 0 keeps it up until SplashClose.
     void SplashShow(int milliseconds);
-    void SplashClose(bool fade);
+    void SplashClose();
 
     bool isShown() const;
 

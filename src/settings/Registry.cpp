@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace strovane::registry {
@@ -30,6 +31,8 @@ struct OpenKey {
 struct Layers {
     std::vector<StoreLocation> read;
     std::optional<StoreLocation> write;
+    StoreLocation target; // where this user's changes go, or would go
+    int refusal = 0;      // why they cannot: writeError's answer for target
 };
 
 // The loaded files of a root, in the order of Layers::read.
@@ -50,6 +53,17 @@ std::recursive_mutex g_mutex;
 std::map<HKEY, OpenKey> g_handles;
 HKEY g_nextHandle = 0x100;
 
+// A change refused before any file was touched; the store's failure record
+// says which file it was for and why.
+LONG refuse(const Layers& layers, LONG code, const std::string& reason) {
+    noteStoreFailure({layers.target.file(), reason});
+    return code;
+}
+
+LONG refuseWrite(const Layers& layers) {
+    return refuse(layers, ERROR_ACCESS_DENIED, std::generic_category().message(layers.refusal));
+}
+
 bool isRoot(HKEY key) {
     return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER;
 }
@@ -57,24 +71,20 @@ bool isRoot(HKEY key) {
 Layers layersFor(HKEY root) {
     Layers layers;
     if (root == HKEY_CURRENT_USER) {
-        StoreLocation user{userRegistryDir(), "user.reg"};
-        layers.read = {user};
-        if (mayWrite(user))
-            layers.write = user;
-        return layers;
-    }
-    StoreLocation machine{machineRegistryDir(), "system.reg"};
-    if (mayWrite(machine)) {
+        layers.target = StoreLocation{userRegistryDir(), "user.reg"};
+        layers.read = {layers.target};
+    } else if (StoreLocation machine{machineRegistryDir(), "system.reg"}; mayWrite(machine)) {
+        layers.target = machine;
         layers.read = {machine};
-        layers.write = machine;
-        return layers;
+    } else {
+        // The user's own changes must not be lost where the shared store is
+        // closed to them: they go to the overlay, which is read first.
+        layers.target = StoreLocation{userRegistryDir(), "system-overlay.reg"};
+        layers.read = {layers.target, machine};
     }
-    // The user's own changes must not be lost where the shared store is closed
-    // to them: they go to the overlay, which is read first.
-    StoreLocation overlay{userRegistryDir(), "system-overlay.reg"};
-    layers.read = {overlay, machine};
-    if (mayWrite(overlay))
-        layers.write = overlay;
+    layers.refusal = writeError(layers.target);
+    if (layers.refusal == 0)
+        layers.write = layers.target;
     return layers;
 }
 
@@ -134,10 +144,15 @@ LONG lookup(HKEY hKey, OpenKey& key, View& view) {
 // An open key that this handle and this user may change: opened for writing,
 // and a file to write it to.
 LONG lookupForWrite(HKEY hKey, OpenKey& key, View& view) {
-    if (const LONG rc = lookup(hKey, key, view); rc != ERROR_SUCCESS)
+    const LONG rc = lookup(hKey, key, view);
+    if (rc == ERROR_KEY_DELETED)
+        return refuse(view.layers, rc, "the key was deleted meanwhile");
+    if (rc != ERROR_SUCCESS)
         return rc;
-    if (!key.writable || !view.layers.write)
-        return ERROR_ACCESS_DENIED;
+    if (!key.writable)
+        return refuse(view.layers, ERROR_ACCESS_DENIED, "the key was opened for reading only");
+    if (!view.layers.write)
+        return refuseWrite(view.layers);
     return ERROR_SUCCESS;
 }
 
@@ -159,7 +174,7 @@ LONG openWith(HKEY hKey, const char* subKey, bool wantsWrite, HKEY* phkResult) {
     if (!key.path.empty() && !view.hasKey(key.path))
         return view.anyUnreadable() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     if (wantsWrite && !view.layers.write)
-        return ERROR_ACCESS_DENIED;
+        return refuseWrite(view.layers);
     key.writable = wantsWrite;
     *phkResult = newHandle(std::move(key));
     return ERROR_SUCCESS;
@@ -220,7 +235,7 @@ LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSA
     const bool exists = key.path.empty() || view.hasKey(key.path);
     const bool wantsWrite = (samDesired & WriteRights) != 0;
     if ((!exists || wantsWrite) && !view.layers.write)
-        return ERROR_ACCESS_DENIED;
+        return refuseWrite(view.layers);
     if (!exists) {
         const LONG rc = updateStore(*view.layers.write, [&](Tree& tree) {
             createKey(tree, key.path);
@@ -322,7 +337,7 @@ LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
     if (!view.hasKey(key.path))
         return view.anyUnreadable() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     if (!view.layers.write)
-        return ERROR_ACCESS_DENIED;
+        return refuseWrite(view.layers);
     bool elsewhere = false;
     for (std::size_t i = 0; i < view.trees.size(); ++i) {
         const RegistryKey* found = findKey(view.trees[i].tree, key.path);

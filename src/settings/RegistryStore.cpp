@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -20,6 +21,18 @@ namespace strovane::registry {
 namespace fs = std::filesystem;
 
 namespace {
+
+thread_local std::optional<StoreFailure> t_lastFailure;
+
+std::string systemReason(int err) {
+    return std::generic_category().message(err);
+}
+
+// Records why the change of the file failed; answers the store's code for it.
+std::int32_t failed(const StoreLocation& location, std::int32_t code, std::string reason) {
+    noteStoreFailure({location.file(), std::move(reason)});
+    return code;
+}
 
 class FileDescriptor {
 public:
@@ -173,7 +186,7 @@ std::int32_t errorFor(int err, std::int32_t otherwise) {
 
 // Reads and parses with the lock held; a damaged file is moved aside here, so
 // that no writer can slip a good file in between the parse and the move.
-std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& error,
+std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& error, std::string& reason,
                                std::optional<mode_t>& mode) {
     const fs::path file = location.file();
     ReadResult read = readWhole(file);
@@ -183,6 +196,7 @@ std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& erro
     std::string why = read.damage;
     if (why.empty() && read.error != 0) {
         error = errorFor(read.error, ERROR_READ_FAULT);
+        reason = systemReason(read.error);
         return std::nullopt;
     }
     if (why.empty()) {
@@ -194,6 +208,7 @@ std::optional<Tree> readLocked(const StoreLocation& location, std::int32_t& erro
     reportDamage(file, why, movedTo);
     if (!movedTo) {
         error = errorFor(moveError, ERROR_WRITE_FAULT);
+        reason = "not a readable settings file (" + why + ") and not moved aside: " + systemReason(moveError);
         return std::nullopt;
     }
     return Tree{};
@@ -215,14 +230,16 @@ bool writeAll(int fd, const std::string& text) {
 std::int32_t replaceFile(const StoreLocation& location, int dirFd, const std::string& text, mode_t mode) {
     std::string temp = (location.dir / (tempPrefix(location) + "XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return errorFor(errno, ERROR_WRITE_FAULT);
+    if (fd.get() < 0) {
+        const int err = errno;
+        return failed(location, errorFor(err, ERROR_WRITE_FAULT), systemReason(err));
+    }
     const bool written = writeAll(fd.get(), text) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     const int closed = ::close(fd.release());
     if (!written || closed != 0 || ::rename(temp.c_str(), location.file().c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        return errorFor(err, ERROR_WRITE_FAULT);
+        return failed(location, errorFor(err, ERROR_WRITE_FAULT), systemReason(err));
     }
     // The rename itself must reach the disk, or a crash could bring back the old file.
     ::fsync(dirFd);
@@ -253,20 +270,44 @@ fs::path userRegistryDir() {
 }
 
 bool mayWrite(const StoreLocation& location) {
+    return writeError(location) == 0;
+}
+
+int writeError(const StoreLocation& location) {
     std::error_code ec;
     const fs::path file = location.file();
-    if (fs::exists(file, ec))
-        return ::access(file.c_str(), W_OK) == 0 && ::access(location.dir.c_str(), W_OK | X_OK) == 0;
+    if (fs::exists(file, ec)) {
+        if (::access(file.c_str(), W_OK) != 0 || ::access(location.dir.c_str(), W_OK | X_OK) != 0)
+            return errno;
+        return 0;
+    }
     if (ec)
-        return false;
+        return ec.value();
     // The nearest folder that exists decides whether the rest can be created.
     fs::path dir = location.dir;
     while (!fs::exists(dir, ec)) {
-        if (ec || !dir.has_relative_path())
-            return false;
+        if (ec)
+            return ec.value();
+        if (!dir.has_relative_path())
+            return ENOENT;
         dir = dir.parent_path();
     }
-    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+    // A file where a folder should be: no folder can be made below it.
+    if (!fs::is_directory(dir, ec))
+        return ENOTDIR;
+    return ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+void noteStoreFailure(StoreFailure failure) {
+    t_lastFailure = std::move(failure);
+}
+
+void clearStoreFailure() {
+    t_lastFailure.reset();
+}
+
+std::optional<StoreFailure> lastStoreFailure() {
+    return t_lastFailure;
 }
 
 LoadedTree loadStore(const StoreLocation& location) {
@@ -288,9 +329,10 @@ LoadedTree loadStore(const StoreLocation& location) {
         // Look again under the lock: a writer may have replaced the file since.
         FolderLock lock(location.dir);
         std::int32_t error = 0;
+        std::string reason;
         std::optional<mode_t> mode;
         if (lock.locked()) {
-            if (auto tree = readLocked(location, error, mode))
+            if (auto tree = readLocked(location, error, reason, mode))
                 loaded.tree = std::move(*tree);
             return loaded;
         }
@@ -306,17 +348,22 @@ std::int32_t updateStore(const StoreLocation& location, const std::function<std:
     std::error_code ec;
     fs::create_directories(location.dir, ec);
     if (ec)
-        return errorFor(ec.value(), ERROR_WRITE_FAULT);
+        return failed(location, errorFor(ec.value(), ERROR_WRITE_FAULT),
+                      "its folder cannot be made: " + systemReason(ec.value()));
     FolderLock lock(location.dir);
-    if (!lock.locked())
-        return errorFor(errno, ERROR_WRITE_FAULT);
+    if (!lock.locked()) {
+        const int err = errno;
+        return failed(location, errorFor(err, ERROR_WRITE_FAULT),
+                      "its folder cannot be locked: " + systemReason(err));
+    }
     removeStaleTemporaries(location);
 
     std::int32_t error = ERROR_SUCCESS;
+    std::string reason;
     std::optional<mode_t> mode;
-    std::optional<Tree> tree = readLocked(location, error, mode);
+    std::optional<Tree> tree = readLocked(location, error, reason, mode);
     if (!tree)
-        return error;
+        return failed(location, error, reason);
     // A tree that was read back always fits: loading refuses any other.
     const std::string before = formatRegistryText(*tree, MaxTextSize).value_or(std::string());
     if (const std::int32_t answer = change(*tree); answer != ERROR_SUCCESS)
@@ -325,7 +372,7 @@ std::int32_t updateStore(const StoreLocation& location, const std::function<std:
     // default; refusing the change keeps the good file.
     const std::optional<std::string> after = formatRegistryText(*tree, MaxTextSize);
     if (!after)
-        return ERROR_NO_SYSTEM_RESOURCES;
+        return failed(location, ERROR_NO_SYSTEM_RESOURCES, "the settings would make it larger than 1 MiB");
     if (*after == before)
         return ERROR_SUCCESS;
     // Keep the permissions of the file being replaced; a new file is readable

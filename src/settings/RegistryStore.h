@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace strovane::registry {
@@ -30,6 +31,19 @@ std::filesystem::path userRegistryDir();
 // would hold it, is writable. Decided by the system's own permission check,
 // so it answers for the real user, whoever owns the files.
 bool mayWrite(const StoreLocation& location);
+// Why not: 0 when mayWrite, else the check's errno (EACCES, EROFS, ENOTDIR, ...).
+int writeError(const StoreLocation& location);
+
+// Why the last change this thread asked of the store was refused or failed:
+// the file it was for and the reason, in words. Every failed change sets it;
+// only clearStoreFailure clears it, so a caller clears it before a batch.
+struct StoreFailure {
+    std::filesystem::path file;
+    std::string reason;
+};
+void noteStoreFailure(StoreFailure failure);
+void clearStoreFailure();
+std::optional<StoreFailure> lastStoreFailure();
 
 struct LoadedTree {
     Tree tree;

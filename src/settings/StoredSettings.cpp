@@ -3,8 +3,6 @@
 #include "settings/CRegister.h"
 #include "settings/RegistryStore.h"
 
-#include <cstdlib>
-
 namespace strovane {
 
 namespace {
@@ -20,14 +18,14 @@ struct StoredSetting {
 };
 
 constexpr StoredSetting Table[] = {
-    {&StoredSettings::OutFormat, "format folder", "format Folder"},
-    {&StoredSettings::TimeInterval, "time folder", "time Folder"},
-    {&StoredSettings::OutPath, "outpath folder", "outpath folder"},
+    {&StoredSettings::format, "format folder", "format Folder"},
+    {&StoredSettings::interval, "time folder", "time Folder"},
+    {&StoredSettings::outputFolder, "outpath folder", "outpath folder"},
 };
 
 } // namespace
 
-StoredSettings LoadStoredSettings() {
+StoredSettings loadStoredSettings() {
     const StoredSettings defaults{"Bmp", "1 minute", registry::homeFolder().string()};
     StoredSettings settings;
     CRegister reg;
@@ -37,10 +35,22 @@ StoredSettings LoadStoredSettings() {
     return settings;
 }
 
-void SaveStoredSettings(const StoredSettings& settings) {
+SettingsSaveResult saveStoredSettings(const StoredSettings& settings) {
+    SettingsSaveResult result;
     CRegister reg;
-    for (const StoredSetting& row : Table)
-        reg.REGSaveSetting(registry::HKEY_LOCAL_MACHINE, Section, row.saveName, settings.*row.field);
+    for (const StoredSetting& row : Table) {
+        registry::clearStoreFailure();
+        if (reg.REGSaveSetting(registry::HKEY_LOCAL_MACHINE, Section, row.saveName, settings.*row.field) ||
+            !result.saved)
+            continue;
+        // The store tells which file refused the change and why.
+        const auto failure = registry::lastStoreFailure();
+        result.saved = false;
+        result.file =
+            failure ? failure->file.string() : (registry::machineRegistryDir() / "system.reg").string();
+        result.reason = failure ? failure->reason : "the settings store refused the value";
+    }
+    return result;
 }
 
 } // namespace strovane

@@ -7,15 +7,24 @@
 namespace strovane {
 
 struct StoredSettings {
-    std::string OutFormat;    // the output format list's text, default "Bmp"
-    std::string TimeInterval; // the save interval list's text, default "1 minute"
-    std::string OutPath;      // the output folder, default the user's home folder
+    std::string format;       // the output format list's text, default "Bmp"
+    std::string interval;     // the save interval list's text, default "1 minute"
+    std::string outputFolder; // the output folder as the file system names it, default the user's home
+};
+
+// How a save went: written, or which settings file did not take the values
+// and why, in words.
+struct SettingsSaveResult {
+    bool saved = true;
+    std::string file;
+    std::string reason;
 };
 
 // Reads the three values (defaults where nothing usable is stored).
-StoredSettings LoadStoredSettings();
+StoredSettings loadStoredSettings();
 
-// Writes the three values back; failures are not reported.
-void SaveStoredSettings(const StoredSettings& settings);
+// Writes the three values back. A value that is not written does not keep
+// the others from being tried; the result tells the first failure.
+[[nodiscard]] SettingsSaveResult saveStoredSettings(const StoredSettings& settings);
 
 } // namespace strovane

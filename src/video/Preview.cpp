@@ -101,19 +101,14 @@ void Preview::stopTimers() {
 void Preview::chooseVideo() {
     stopTimers();
     FileDialog& dialog = *m_controls.fileDialog;
-    try {
-        dialog.FileName.clear();
-        dialog.DialogTitle = tr("Open Video File");
-        dialog.CancelError = true;
-        dialog.Filter = tr("All files (*.*)|*.*|AVI Files (*.avi)|*.avi|Mpeg files (*.mpg, *.mpeg)|*.mpg; "
-                           "*.mpeg|Windows Media files (*.wmv, *.asf)|*.wmv; *.asf|Quick Time Files (*.mov, "
-                           "*.qt)|*.mov; *.qt|");
-        dialog.ShowOpen();
-        if (!dialog.FileName.isEmpty())
-            openVideo(dialog.FileName);
-    } catch (const DialogCancelled&) {
-        // Cancelling changes nothing and says nothing.
-    }
+    dialog.FileName.clear();
+    dialog.DialogTitle = tr("Open Video File");
+    dialog.Filter = tr("All files (*.*)|*.*|AVI Files (*.avi)|*.avi|Mpeg files (*.mpg, *.mpeg)|*.mpg; "
+                       "*.mpeg|Windows Media files (*.wmv, *.asf)|*.wmv; *.asf|Quick Time Files (*.mov, "
+                       "*.qt)|*.mov; *.qt|");
+    // Cancelling changes nothing and says nothing.
+    if (dialog.ShowOpen() && !dialog.FileName.isEmpty())
+        openVideo(dialog.FileName);
 }
 
 void Preview::openVideo(const QString& path) {

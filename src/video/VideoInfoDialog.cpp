@@ -57,7 +57,7 @@ void VideoInfoDialog::start() {
     m_host.skin->SkinApply(this, QStringLiteral("smallwin"));
     const QMargins edge = contentsMargins();
     setFixedSize(OuterWidth, ClientHeight + edge.top() + edge.bottom());
-    SkinForm(*m_host.skin, this);
+    skinForm(*m_host.skin, this);
 }
 
 void VideoInfoDialog::showModal() {

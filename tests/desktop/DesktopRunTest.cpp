@@ -81,8 +81,8 @@ protected:
         // write itself: the shutdown stores its own "PNG".
         ::setenv("STROVANE_REGISTRY_DIR", env["STROVANE_REGISTRY_DIR"].c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", env["XDG_CONFIG_HOME"].c_str(), 1);
-        SaveStoredSettings({"png", "1 minute", out.string()});
-        ASSERT_EQ(LoadStoredSettings().OutFormat, "png");
+        ASSERT_TRUE(saveStoredSettings({"png", "1 minute", out.string()}).saved);
+        ASSERT_EQ(loadStoredSettings().format, "png");
     }
 
     void click(xcb_window_t window, Point at) {
@@ -176,7 +176,7 @@ TEST_F(DesktopRunTest, AnExtractionAnswersTheDesktopShowsProgressDropsClicksAndS
     EXPECT_EQ(filesIn(out / "clip"), framesUpTo(written)) << "the first frames, none missing, nothing else";
     for (int k = 1; k <= written; ++k)
         EXPECT_TRUE(completePng(out / "clip" / ("Frame" + std::to_string(k) + ".png"))) << k;
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "PNG") << "the shutdown saved the settings";
+    EXPECT_EQ(loadStoredSettings().format, "PNG") << "the shutdown saved the settings";
 }
 
 } // namespace

@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
                                                     {"QT_QPA_PLATFORM", "xcb"}};
     ::setenv("STROVANE_REGISTRY_DIR", env.at("STROVANE_REGISTRY_DIR").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", env.at("XDG_CONFIG_HOME").c_str(), 1);
-    strovane::SaveStoredSettings({format, "1 minute", out.string()});
+    if (const auto saved = strovane::saveStoredSettings({format, "1 minute", out.string()}); !saved.saved) {
+        std::cerr << "the settings were not saved: " << saved.file << ": " << saved.reason << '\n';
+        return 1;
+    }
 
     Child program = x.spawn({STROVANE_RUNTIME_DIR "/strovane", video.string()}, env);
     const auto window = x.waitForWindowOf(program.pid(), "Strovane", 30s);

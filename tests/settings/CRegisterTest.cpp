@@ -1,10 +1,12 @@
 #include "settings/CRegister.h"
+#include "settings/RegistryTree.h"
 #include "settings/StoredSettings.h"
 
 #include "RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,27 +106,68 @@ TEST_F(CRegisterTest, AsteriskAloneIsTheDefaultValue) {
 
 TEST_F(CRegisterTest, StoredSettingsMatchNamesWithoutRegardToCase) {
     ::setenv("HOME", "/home/jörg", 1); // the default output folder is the user's home
-    const StoredSettings fresh = LoadStoredSettings();
-    EXPECT_EQ(fresh.OutFormat, "Bmp");
-    EXPECT_EQ(fresh.TimeInterval, "1 minute");
-    EXPECT_EQ(fresh.OutPath, "/home/jörg");
+    const StoredSettings fresh = loadStoredSettings();
+    EXPECT_EQ(fresh.format, "Bmp");
+    EXPECT_EQ(fresh.interval, "1 minute");
+    EXPECT_EQ(fresh.outputFolder, "/home/jörg");
     EXPECT_FALSE(std::filesystem::exists(machineFile()));
 
-    SaveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""});
-    const StoredSettings loaded = LoadStoredSettings();
-    EXPECT_EQ(loaded.OutFormat, "JPEG");
-    EXPECT_EQ(loaded.TimeInterval, "20");
-    EXPECT_EQ(loaded.OutPath, "/srv/Bilder \"neu\"");
+    ASSERT_TRUE(saveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""}).saved);
+    const StoredSettings loaded = loadStoredSettings();
+    EXPECT_EQ(loaded.format, "JPEG");
+    EXPECT_EQ(loaded.interval, "20");
+    EXPECT_EQ(loaded.outputFolder, "/srv/Bilder \"neu\"");
 
     // Saving again under differently cased names keeps one value each, named
     // as first written.
     CRegister reg;
     ASSERT_TRUE(reg.REGSaveSetting(HKEY_LOCAL_MACHINE, Section, "FORMAT FOLDER", "PNG"));
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "PNG");
+    EXPECT_EQ(loadStoredSettings().format, "PNG");
     const std::string file = readFile(machineFile());
     EXPECT_NE(file.find("\"format folder\"=\"PNG\""), std::string::npos) << file;
     EXPECT_EQ(file.find("FORMAT"), std::string::npos) << file;
     EXPECT_EQ(file.find("Folder"), std::string::npos) << file;
+}
+
+// A save that fails says which file did not take it and why; the values it
+// could write are still written.
+TEST_F(CRegisterTest, StoredSettingsThatAreNotSavedNameTheFileAndTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        StoredSettings settings;
+        std::function<std::filesystem::path()> file;
+        std::string reason;
+        std::string formatAfter; // what the next load reads
+    };
+    const Case cases[] = {
+        {"files where the store's folders would be, which stop root too",
+         [&] {
+             writeFile(machineDir(), "");
+             writeFile(configHome() / "strovane", "");
+         },
+         {"PNG", "1 minute", "/srv"},
+         [&] { return overlayFile(); },
+         "Not a directory",
+         "Bmp"},
+        {"an output folder too long for the store",
+         [] {},
+         {"PNG", "1 minute", std::string(MaxTextSize, 'x')},
+         [&] { return machineFile(); },
+         "the settings would make it larger than 1 MiB",
+         "PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machineDir());
+        std::filesystem::remove_all(configHome());
+        c.spoil();
+        const SettingsSaveResult result = saveStoredSettings(c.settings);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.file, c.file().string());
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(loadStoredSettings().format, c.formatAfter);
+    }
 }
 
 TEST_F(CRegisterTest, DeleteWithEmptyNameDeletesTheKeyAsGiven) {

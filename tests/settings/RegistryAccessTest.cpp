@@ -58,11 +58,17 @@ protected:
     }
 
     test::ProbeResult probe(const std::string& command, const std::string& name, const std::string& value) {
+        return runProbe({command, Section, name, value});
+    }
+    test::ProbeResult probeSettings(const std::string& format, const std::string& folder) {
+        return runProbe({"settings", format, "1 minute", folder});
+    }
+    test::ProbeResult runProbe(const std::vector<std::string>& args) {
         std::vector<std::string> argv;
         if (::geteuid() == 0)
             argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        for (const std::string& arg : {m_probe.string(), command, Section, name, value})
-            argv.push_back(arg);
+        argv.push_back(m_probe.string());
+        argv.insert(argv.end(), args.begin(), args.end());
         return test::runProcess(argv);
     }
 
@@ -96,6 +102,19 @@ TEST_F(RegistryAccessTest, ReadOnlyUserReadsThroughSecondOpen) {
     EXPECT_EQ(probe("save", "format folder", "Png").exitCode, 1);
     EXPECT_EQ(probe("get", "format Folder", "Bmp").output, "Jpeg");
     EXPECT_EQ(readFile(machineFile()), m_machineBytes);
+}
+
+// The program's own save, where neither the machine's folder nor the user's
+// may be written: the failure names the file the user's settings go to.
+TEST_F(RegistryAccessTest, ReadOnlyUserIsToldWhySettingsAreNotSaved) {
+    const fs::path config = m_temp / "locked-config";
+    useConfigHome(config, false);
+    EXPECT_EQ(probeSettings("Png", "/home/nobody").output,
+              (config / "strovane/registry/system-overlay.reg").string() + "\nPermission denied");
+    EXPECT_EQ(readFile(machineFile()), m_machineBytes);
+
+    useConfigHome(m_temp / "home-config", true);
+    EXPECT_EQ(probeSettings("Png", "/home/nobody").output, "saved");
 }
 
 // A named pipe as the overlay must not stall the program: it is moved aside

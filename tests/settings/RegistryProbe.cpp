@@ -4,6 +4,9 @@
 //   registry_probe get SECTION NAME DEFAULT   prints the answer
 //   registry_probe save SECTION NAME VALUE    exits 0 when written, 1 when not
 //   registry_probe open SECTION all|read      prints RegOpenKeyExA's answer
+//   registry_probe settings FORMAT INTERVAL FOLDER
+//       saves the program's three settings; prints "saved", or the file that
+//       did not take them and the reason, on two lines
 //   registry_probe alternate SECTION NAME STOPFILE
 //       saves a 10- and a 200-character text in turn until STOPFILE exists
 //   registry_probe readmany SECTION NAME COUNT
@@ -11,6 +14,7 @@
 // All under HKEY_LOCAL_MACHINE.
 
 #include "settings/CRegister.h"
+#include "settings/StoredSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +45,14 @@ int main(int argc, char** argv) {
             if (answer != shortText && answer != longText)
                 std::printf("[%s]\n", answer.c_str());
         }
+        return 0;
+    }
+    if (command == "settings") {
+        const SettingsSaveResult result = saveStoredSettings({argv[2], argv[3], argv[4]});
+        if (result.saved)
+            std::printf("saved");
+        else
+            std::printf("%s\n%s", result.file.c_str(), result.reason.c_str());
         return 0;
     }
     if (command == "get") {

@@ -24,7 +24,7 @@ TEST(VersionLineTest, FourPartsWithTheBuildNumberZero) {
     };
     for (const Case& c : {Case{2, 5, 17, "Version 2.5.0.17"}, Case{1, 4, 0, "Version 1.4.0.0"},
                           Case{10, 0, 3, "Version 10.0.0.3"}, Case{0, 0, 0, "Version 0.0.0.0"}})
-        EXPECT_EQ(VersionLine(c.major, c.minor, c.revision), c.line);
+        EXPECT_EQ(versionLine(c.major, c.minor, c.revision), c.line);
 }
 
 class AboutTest : public ::testing::Test {

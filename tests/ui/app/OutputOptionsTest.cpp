@@ -43,16 +43,14 @@ TEST_F(OutputOptionsTest, TheBoxEnablesTheIntervalListAndPlayAndSaveAndKeepsTheC
 
     QTest::keyClick(w.intervalCombo, Qt::Key_Down);
     QTest::keyClick(w.intervalCombo, Qt::Key_Down);
-    EXPECT_EQ(w.outputOptions().settings().interval,
-              QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(w.outputOptions().settings().interval, "20 frames" + std::string(13, ' '));
 
     QTest::mouseClick(w.saveEveryCheck, Qt::LeftButton, {}, QPoint(7, 10));
     EXPECT_FALSE(w.saveEveryCheck->isChecked());
     EXPECT_FALSE(w.intervalCombo->isEnabled());
     EXPECT_FALSE(w.playAndSaveButton->isEnabled());
     EXPECT_EQ(w.intervalCombo->currentIndex(), 1) << "the list keeps its selection";
-    EXPECT_EQ(w.outputOptions().settings().interval,
-              QStringLiteral("20 frames") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(w.outputOptions().settings().interval, "20 frames" + std::string(13, ' '));
 
     w.saveEveryCheck->setFocus();
     QTest::keyClick(w.saveEveryCheck, Qt::Key_Space);
@@ -85,7 +83,7 @@ TEST_F(OutputOptionsTest, BrowseForTheOutputFolder) {
         desktop.folderAnswers.push_back(c.answer);
         QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
         EXPECT_EQ(w.outputFolderEdit->text(), c.shown);
-        EXPECT_EQ(w.outputOptions().settings().outputFolder, c.shown);
+        EXPECT_EQ(w.outputOptions().settings().outputFolder, c.shown.toStdString());
     }
     ASSERT_EQ(desktop.folderRequests.size(), std::size(cases));
     EXPECT_EQ(desktop.folderRequests[0].title, "Select a folder");
@@ -125,7 +123,7 @@ TEST_F(OutputOptionsTest, CancellingTheFirstBrowseKeepsTheDefaultFolder) {
     desktop.folderAnswers.push_back("");
     QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
     EXPECT_EQ(w.outputFolderEdit->text(), qEnvironmentVariable("HOME"));
-    EXPECT_EQ(w.outputOptions().settings().outputFolder, qEnvironmentVariable("HOME"));
+    EXPECT_EQ(w.outputOptions().settings().outputFolder, qEnvironmentVariable("HOME").toStdString());
 }
 
 } // namespace

@@ -28,6 +28,7 @@ namespace {
 class ShutdownTest : public ::testing::Test {
 protected:
     void SetUp() override { test::resetSettingsStore(); }
+    void TearDown() override { test::resetSettingsStore(); }
 
     test::ProgramFolder folder;
     test::ScriptedDesktop desktop{folder.path()};
@@ -49,10 +50,10 @@ TEST_F(ShutdownTest, ClosingStoresTheChosenOptionsAndReleasesTheComponents) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(w.preview().video(), nullptr);
     EXPECT_EQ(w.exports().imageWriter(), nullptr);
-    const StoredSettings stored = LoadStoredSettings();
-    EXPECT_EQ(stored.OutFormat, "ras");
-    EXPECT_EQ(stored.TimeInterval, "20 frames             ") << "the blanks are kept";
-    EXPECT_EQ(stored.OutPath, qEnvironmentVariable("HOME").toStdString());
+    const StoredSettings stored = loadStoredSettings();
+    EXPECT_EQ(stored.format, "ras");
+    EXPECT_EQ(stored.interval, "20 frames             ") << "the blanks are kept";
+    EXPECT_EQ(stored.outputFolder, qEnvironmentVariable("HOME").toStdString());
 }
 
 TEST_F(ShutdownTest, ClosingWithAVideoOpenClosesItBeforeReleasingIt) {
@@ -67,16 +68,36 @@ TEST_F(ShutdownTest, ClosingWithAVideoOpenClosesItBeforeReleasingIt) {
     EXPECT_FALSE(held->IsOpen());
     EXPECT_FALSE(w.preview().videoOpen());
     EXPECT_EQ(w.preview().video(), nullptr);
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "BMP") << "settings are written with a video open too";
+    EXPECT_EQ(loadStoredSettings().format, "BMP") << "settings are written with a video open too";
+}
+
+// A store that takes no settings is told, naming its file and the reason,
+// and the window still closes and releases everything.
+TEST_F(ShutdownTest, SettingsThatCannotBeStoredAreToldAndTheWindowStillCloses) {
+    MainWindow w(desktop);
+    ASSERT_TRUE(w.start());
+    w.preview().openVideo(QString::fromStdString(test::fixtureVideo(test::Fixture::H264Mp4).string()));
+    ASSERT_TRUE(w.preview().videoOpen());
+    test::blockSettingsStore();
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const QString overlay = qEnvironmentVariable("XDG_CONFIG_HOME") + "/strovane/registry/system-overlay.reg";
+    EXPECT_EQ(desktop.messages[0].prompt, "The settings were not saved.\n\n" + overlay + ": Not a directory");
+    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(w.preview().videoOpen());
+    EXPECT_EQ(w.preview().video(), nullptr);
+    EXPECT_EQ(w.exports().imageWriter(), nullptr);
 }
 
 TEST_F(ShutdownTest, AWindowIsUnloadedOnce) {
     MainWindow w(desktop);
     ASSERT_TRUE(w.start());
     w.close();
-    SaveStoredSettings({"GIF", "10 frames", "/elsewhere"});
+    ASSERT_TRUE(saveStoredSettings({"GIF", "10 frames", "/elsewhere"}).saved);
     w.close(); // a second close must not store the window's values again
-    EXPECT_EQ(LoadStoredSettings().OutFormat, "GIF");
+    EXPECT_EQ(loadStoredSettings().format, "GIF");
 }
 
 // A file name is bytes, not always UTF-8 text: a start and a close that leave
@@ -94,14 +115,14 @@ TEST_F(ShutdownTest, TheStoredFolderIsStoredAgainByteForByte) {
                                    "/srv/Bilder f\xc3\xbcr Oma"};
     for (const std::string& stored : folders) {
         SCOPED_TRACE(QByteArray::fromStdString(stored).toHex(' ').toStdString());
-        SaveStoredSettings({"PNG", "10 frames", stored});
+        ASSERT_TRUE(saveStoredSettings({"PNG", "10 frames", stored}).saved);
         {
             MainWindow w(desktop);
             ASSERT_TRUE(w.start());
             EXPECT_EQ(w.outputOptions().outputFolderPath(), stored);
             w.close();
         }
-        EXPECT_EQ(LoadStoredSettings().OutPath, stored);
+        EXPECT_EQ(loadStoredSettings().outputFolder, stored);
     }
 
     MainWindow w(desktop);
@@ -109,7 +130,7 @@ TEST_F(ShutdownTest, TheStoredFolderIsStoredAgainByteForByte) {
     desktop.folderAnswers.push_back("/srv/pictures");
     QTest::mouseClick(w.browseFolderButton, Qt::LeftButton);
     w.close();
-    EXPECT_EQ(LoadStoredSettings().OutPath, "/srv/pictures");
+    EXPECT_EQ(loadStoredSettings().outputFolder, "/srv/pictures");
 }
 
 } // namespace

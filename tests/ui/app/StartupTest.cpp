@@ -205,7 +205,7 @@ TEST_F(StartupTest, IdleStateFollowsTheCheckBoxAndBusyStateLeavesOnlyStop) {
 }
 
 TEST_F(StartupTest, SecondInstanceEndsSilentlyBeforeAnythingElse) {
-    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    ASSERT_TRUE(saveStoredSettings({"PNG", "10 frames", "/srv/pictures"}).saved);
     const QByteArray before = test::settingsStoreSnapshot();
     desktop.anotherInstanceRuns = true;
     folder.remove("Load.spl"); // would give a message if it were looked at
@@ -218,7 +218,7 @@ TEST_F(StartupTest, SecondInstanceEndsSilentlyBeforeAnythingElse) {
 }
 
 TEST_F(StartupTest, MissingSplashFileShowsItsMessageAndEndsTheStart) {
-    SaveStoredSettings({"PNG", "10 frames", "/srv/pictures"});
+    ASSERT_TRUE(saveStoredSettings({"PNG", "10 frames", "/srv/pictures"}).saved);
     const QByteArray before = test::settingsStoreSnapshot();
     folder.remove("Load.spl");
     desktop.messageAnswers.push_back(MsgAnswer::OK);
@@ -246,16 +246,16 @@ TEST_F(StartupTest, FirstStartShowsTheDefaultsAndClosingStoresThem) {
             << "the entry's own text replaces the stored \"Bmp\"";
         EXPECT_EQ(w.outputOptions().settings().interval, "1 minute");
         EXPECT_EQ(w.intervalCombo->currentIndex(), -1) << "the stored interval is never shown";
-        EXPECT_EQ(w.outputOptions().settings().outputFolder, home);
+        EXPECT_EQ(w.outputOptions().settings().outputFolder, home.toStdString());
         EXPECT_EQ(w.outputFolderEdit->text(), home);
         EXPECT_NE(w.preview().video(), nullptr);
         EXPECT_NE(w.exports().imageWriter(), nullptr);
         w.close();
     }
-    const StoredSettings stored = LoadStoredSettings();
-    EXPECT_EQ(stored.OutFormat, "BMP");
-    EXPECT_EQ(stored.TimeInterval, "1 minute");
-    EXPECT_EQ(stored.OutPath, home.toStdString());
+    const StoredSettings stored = loadStoredSettings();
+    EXPECT_EQ(stored.format, "BMP");
+    EXPECT_EQ(stored.interval, "1 minute");
+    EXPECT_EQ(stored.outputFolder, home.toStdString());
 
     MainWindow again(desktop);
     ASSERT_TRUE(again.start());
@@ -272,11 +272,11 @@ TEST_F(StartupTest, StoredFormatSelectsItsEntryWhateverItsCase) {
     for (const Case& c : {Case{"jpeg", "JPEG"}, Case{"JPEG", "JPEG"}, Case{"J2K", "j2k"}, Case{"Ras", "ras"},
                           Case{"tiff", "BMP"}, Case{"", "BMP"}, Case{"JPEG ", "BMP"}}) {
         SCOPED_TRACE(c.stored);
-        SaveStoredSettings({c.stored, "20 frames             ", "/srv/pictures"});
+        ASSERT_TRUE(saveStoredSettings({c.stored, "20 frames             ", "/srv/pictures"}).saved);
         MainWindow w(desktop);
         ASSERT_TRUE(w.start());
         EXPECT_EQ(w.formatCombo->currentText(), c.shown);
-        EXPECT_EQ(w.outputOptions().settings().format, c.shown);
+        EXPECT_EQ(w.outputOptions().settings().format, c.shown.toStdString());
         EXPECT_EQ(w.outputOptions().settings().interval, "20 frames             ");
         EXPECT_EQ(w.outputFolderEdit->text(), "/srv/pictures");
         EXPECT_EQ(w.outputOptions().settings().outputFolder, "/srv/pictures");

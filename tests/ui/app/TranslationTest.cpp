@@ -47,7 +47,7 @@ using test::ShownText;
 // format names, the maker's addresses, and the check box's caption, which
 // lies beyond the control's width.
 std::set<QString> allowedAsIs() {
-    std::set<QString> allowed{ProgramTitle(), QStringLiteral("Check1"),
+    std::set<QString> allowed{programTitle(), QStringLiteral("Check1"),
                               QStringLiteral("https://halvorix.example/strovane\nsupport@halvorix.example")};
     for (const std::string_view label : naming::outputListLabels())
         allowed.insert(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));

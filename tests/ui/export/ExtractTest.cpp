@@ -75,7 +75,7 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
 TEST_F(ExtractTest, WritesIntoAStoredFolderWhoseNameIsNotText) {
     const fs::path bytesFolder = work / "Vid\xe9os";
     fs::create_directory(bytesFolder);
-    SaveStoredSettings({"BMP", "1 minute", bytesFolder.string()});
+    ASSERT_TRUE(saveStoredSettings({"BMP", "1 minute", bytesFolder.string()}).saved);
     w.outputOptions().loadSettings(); // as the window's start does
     ASSERT_EQ(w.outputOptions().outputFolderPath(), bytesFolder.string());
     EXPECT_TRUE(w.outputFolderEdit->text().endsWith(QStringLiteral("/Vid\ufffdos")));

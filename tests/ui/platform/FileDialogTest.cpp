@@ -11,7 +11,7 @@ namespace {
 
 TEST(ParseFilterTest, ReadsTheOpenAndSaveFiltersOfTheProgram) {
     const auto open =
-        ParseFilter("All files (*.*)|*.*|AVI Files (*.avi)|*.avi|Mpeg files (*.mpg, *.mpeg)|*.mpg; "
+        parseFilter("All files (*.*)|*.*|AVI Files (*.avi)|*.avi|Mpeg files (*.mpg, *.mpeg)|*.mpg; "
                     "*.mpeg|Windows Media files (*.wmv, *.asf)|*.wmv; *.asf|Quick Time Files "
                     "(*.mov, *.qt)|*.mov; *.qt|");
     ASSERT_EQ(open.size(), 5u);
@@ -21,16 +21,16 @@ TEST(ParseFilterTest, ReadsTheOpenAndSaveFiltersOfTheProgram) {
     EXPECT_EQ(open[2].patterns, QStringList({"*.mpg", "*.mpeg"}));
 
     const auto save =
-        ParseFilter("BMP Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif|TIF "
+        parseFilter("BMP Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif|TIF "
                     "Files (*.tif)|*.TIF;*.TIF;*.cpt|PCX Files (*.pcx)|*.pcx|");
     ASSERT_EQ(save.size(), 5u);
     EXPECT_EQ(save[3].patterns, QStringList({"*.TIF", "*.TIF", "*.cpt"}));
 }
 
 TEST(ParseFilterTest, DropsEntriesWithoutPatterns) {
-    EXPECT_TRUE(ParseFilter("").empty());
-    EXPECT_TRUE(ParseFilter("Only a description").empty());
-    const auto entries = ParseFilter("Pictures|*.png|Nothing||Last|*.x");
+    EXPECT_TRUE(parseFilter("").empty());
+    EXPECT_TRUE(parseFilter("Only a description").empty());
+    const auto entries = parseFilter("Pictures|*.png|Nothing||Last|*.x");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].description, "Last");
 }
@@ -41,17 +41,18 @@ protected:
     FileDialog dialog{desktop, nullptr};
 };
 
-TEST_F(FileDialogTest, CancelIsAnErrorOnlyWhenAskedFor) {
-    dialog.FileName = "/v/proposed";
-    dialog.CancelError = true;
-    desktop.fileAnswers.push_back(std::nullopt);
-    EXPECT_THROW(dialog.ShowOpen(), DialogCancelled);
-    EXPECT_EQ(dialog.FileName, "");
-
-    dialog.CancelError = false;
-    desktop.fileAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(dialog.ShowSave());
-    EXPECT_EQ(dialog.FileName, "");
+TEST_F(FileDialogTest, CancelIsAnAnswerThatLeavesNoName) {
+    dialog.Filter = "A|*.a|B|*.b|";
+    dialog.FilterIndex = 2;
+    for (const auto show : {&FileDialog::ShowOpen, &FileDialog::ShowSave}) {
+        dialog.FileName = "/v/proposed";
+        desktop.fileAnswers.push_back(std::nullopt);
+        bool shown = true;
+        EXPECT_NO_THROW(shown = (dialog.*show)());
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(dialog.FileName, "");
+        EXPECT_EQ(dialog.FilterIndex, 2) << "the type position stays for the next dialog";
+    }
 }
 
 TEST_F(FileDialogTest, KeepsTheChosenTypePositionForTheNextDialog) {

@@ -39,7 +39,7 @@ protected:
         folders.config = {at("config")};
         folders.applications = {at("user"), at("system")};
         folders.desktops = {QStringLiteral("XFCE")};
-        return ApplicationsFor(types, folders);
+        return applicationsFor(types, folders);
     }
 
     test::TempDir root;

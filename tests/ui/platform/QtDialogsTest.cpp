@@ -45,7 +45,7 @@ TEST(QtFileDialogTest, EachFileTypeReadsAsItsDescriptionWithItsPatternsOnce) {
         SCOPED_TRACE(c.shown.constFirst().toStdString());
         FileDialogRequest request;
         request.title = QStringLiteral("Open Video File");
-        request.filters = ParseFilter(c.filter);
+        request.filters = parseFilter(c.filter);
         QFileDialog dialog;
         prepareFileDialog(dialog, request);
         EXPECT_EQ(shownTypes(dialog), c.shown);
@@ -58,7 +58,7 @@ TEST(QtFileDialogTest, TheChosenTypeFiltersByItsPatternsAndGivesItsPosition) {
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save Picture To File");
     request.fileName = QStringLiteral("/tmp/holiday Frame37");
-    request.filters = ParseFilter(QString::fromStdString(naming::saveDialogFilter()));
+    request.filters = parseFilter(QString::fromStdString(naming::saveDialogFilter()));
     request.filterIndex = 4;
     QFileDialog dialog;
     prepareFileDialog(dialog, request);
@@ -99,7 +99,7 @@ TEST(QtMessageBoxTest, TheAnswerIsTheButtonPressedOrTheBoxsNoWhenClosed) {
     MessageRequest request;
     request.prompt = QStringLiteral("Replace them?");
     request.title = QStringLiteral("Strovane");
-    request.buttons = MsgButtons::YesNoCancel;
+    request.buttons = MsgButtons::YesNo;
     request.defaultButton = MsgDefault::Button2;
     QMessageBox box;
     prepareMessageBox(box, request);
@@ -112,7 +112,7 @@ TEST(QtMessageBoxTest, TheAnswerIsTheButtonPressedOrTheBoxsNoWhenClosed) {
     prepareMessageBox(closed, request);
     closed.show();
     QTest::keyClick(&closed, Qt::Key_Escape);
-    EXPECT_EQ(answerOf(closed, request), MsgAnswer::Cancel);
+    EXPECT_EQ(answerOf(closed, request), MsgAnswer::No);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST(SkinEngineTest, SkinFormDressesEachKindOfControlWithItsSection) {
     skin.loadText(
         "[Button]\nQPushButton{}\n[Label]\nQLabel{}\n[Frame]\nQGroupBox{}\n[CheckBox]\nQCheckBox{}\n"
         "[Statusbar]\nQStatusBar{}\n");
-    SkinForm(skin, &form);
+    skinForm(skin, &form);
     EXPECT_EQ(button->property("skinSection").toString(), "Button");
     EXPECT_EQ(label->property("skinSection").toString(), "Label");
     EXPECT_EQ(frame->property("skinSection").toString(), "Frame");

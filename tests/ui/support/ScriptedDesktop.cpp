@@ -15,7 +15,7 @@ MsgAnswer ScriptedDesktop::messageBox(QWidget*, const MessageRequest& request) {
     messages.push_back(request);
     if (messageAnswers.empty()) {
         ADD_FAILURE() << "unscripted message box: " << request.prompt.toStdString();
-        return MsgAnswer::Cancel;
+        return dismissedAnswer(request.buttons);
     }
     const MsgAnswer answer = messageAnswers.front();
     messageAnswers.pop_front();

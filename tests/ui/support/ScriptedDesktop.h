@@ -1,7 +1,8 @@
 #pragma once
 // A Desktop for widget tests: it answers every modal request from the queues
 // a test fills, records every request, and opens nothing. A request with no
-// scripted answer fails the test and is answered as a cancel.
+// scripted answer fails the test and is answered as a cancel (a message box
+// as if closed by its frame).
 //
 //   ScriptedDesktop desktop(folder.path());
 //   desktop.folderAnswers.push_back("/tmp/out");   // next folder picker: chosen

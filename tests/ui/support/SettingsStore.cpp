@@ -18,8 +18,17 @@ QStringList storeFolders() {
 
 void resetSettingsStore() {
     for (const QString& folder : storeFolders()) {
+        QFile::remove(folder); // left by blockSettingsStore
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
+    }
+}
+
+void blockSettingsStore() {
+    for (const QString& folder : storeFolders()) {
+        QDir(folder).removeRecursively();
+        QFile file(folder);
+        file.open(QIODevice::WriteOnly);
     }
 }
 
