@@ -103,9 +103,16 @@ void Preview::chooseVideo() {
     FileDialog& dialog = *m_controls.fileDialog;
     dialog.FileName.clear();
     dialog.DialogTitle = tr("Open Video File");
-    dialog.Filter = tr("All files (*.*)|*.*|AVI Files (*.avi)|*.avi|Mpeg files (*.mpg, *.mpeg)|*.mpg; "
-                       "*.mpeg|Windows Media files (*.wmv, *.asf)|*.wmv; *.asf|Quick Time Files (*.mov, "
-                       "*.qt)|*.mov; *.qt|");
+    const QString types[][2] = {
+        {tr("All files (*.*)"), QStringLiteral("*.*")},
+        {tr("AVI Files (*.avi)"), QStringLiteral("*.avi")},
+        {tr("Mpeg files (*.mpg, *.mpeg)"), QStringLiteral("*.mpg; *.mpeg")},
+        {tr("Windows Media files (*.wmv, *.asf)"), QStringLiteral("*.wmv; *.asf")},
+        {tr("Quick Time Files (*.mov, *.qt)"), QStringLiteral("*.mov; *.qt")},
+    };
+    dialog.Filter.clear();
+    for (const auto& [description, pattern] : types)
+        dialog.Filter += description + QLatin1Char('|') + pattern + QLatin1Char('|');
     // Cancelling changes nothing and says nothing.
     if (dialog.ShowOpen() && !dialog.FileName.isEmpty())
         openVideo(dialog.FileName);

@@ -4,6 +4,7 @@
 #include "ExportWindow.h"
 
 #include "settings/StoredSettings.h"
+#include "support/Waiting.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -92,11 +93,12 @@ TEST_F(ExtractTest, WritesIntoAStoredFolderWhoseNameIsNotText) {
 // in a message, and the count shown becomes what decoded.
 TEST_F(ExtractTest, AVideoThatEndsBeforeItsCountWritesWhatDecodedAndSaysSo) {
     open(Fixture::UndecodableLastAvi, "damaged.avi");
-    EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 30")) << "as the packets promise";
+    EXPECT_EQ(frameCountShown(*w.frameCountLabel), QStringLiteral("Frame Count: 30"))
+        << "as the packets promise";
     extractAll();
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(filesIn(out / "damaged"), frameNames(29, ".bmp"));
-    EXPECT_EQ(w.frameCountLabel->text(), QStringLiteral("Frame Count: 29"));
+    EXPECT_EQ(frameCountShown(*w.frameCountLabel), QStringLiteral("Frame Count: 29"));
     EXPECT_EQ(enabledControls(w), AfterARun);
 }
 

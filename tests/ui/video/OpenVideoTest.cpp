@@ -6,6 +6,7 @@
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 #include "support/TempDir.h"
+#include "support/Waiting.h"
 #include "video/ControlStates.h"
 #include "video/VideoFailure.h"
 
@@ -53,7 +54,7 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
     EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::H264Mp4));
     EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 64");
     EXPECT_EQ(w.frameHeightLabel->text(), "Frame Height: 48");
-    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 60");
+    EXPECT_EQ(test::frameCountShown(*w.frameCountLabel), "Frame Count: 60");
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_EQ(status(), "Current Time: 0ms    Current Frame: 1");
     EXPECT_TRUE(desktop.messages.empty());
@@ -62,7 +63,7 @@ TEST_F(OpenVideoTest, TheDialogAsksForAVideoAndTheFirstFrameShows) {
     w.preview().moveSlider(50);
     open(Fixture::OddSize);
     EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 65");
-    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 20");
+    EXPECT_EQ(test::frameCountShown(*w.frameCountLabel), "Frame Count: 20");
     EXPECT_EQ(w.positionSlider->value(), 0);
     EXPECT_EQ(shownFrame(), 1);
 }
@@ -101,6 +102,7 @@ TEST_F(OpenVideoTest, ARefusedFileClosesTheOldOneAndKeepsItsPath) {
 
 TEST_F(OpenVideoTest, AnAudioFileOpensAndLeavesTheLabels) {
     open(Fixture::H264Mp4);
+    ASSERT_EQ(test::frameCountShown(*w.frameCountLabel), "Frame Count: 60");
     open(Fixture::AudioOnly);
     EXPECT_EQ(w.frameWidthLabel->text(), "Frame Width: 64");
     EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 60");
@@ -173,7 +175,7 @@ TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {
     EXPECT_FALSE(w.playbackTimer->isActive());
     EXPECT_TRUE(w.preview().videoOpen());
     EXPECT_EQ(w.videoPathEdit->text(), pathOf(Fixture::MjpegAvi));
-    EXPECT_EQ(w.frameCountLabel->text(), "Frame Count: 30");
+    EXPECT_EQ(test::frameCountShown(*w.frameCountLabel), "Frame Count: 30");
     EXPECT_EQ(shownFrame(), 1);
     EXPECT_TRUE(desktop.fileRequests.empty());
 }
