@@ -20,7 +20,7 @@ bool tryOpen(Desktop& desktop, const QString& path) {
 
 } // namespace
 
-void ShowHelp(Desktop& desktop, QWidget* owner) {
+void showHelp(Desktop& desktop, QWidget* owner) {
     const QString chm = desktop.programFolder() + QStringLiteral("/strovane_help.chm");
     const QString html = desktop.programFolder() + QStringLiteral("/help/index.html");
     if (tryOpen(desktop, chm) || tryOpen(desktop, html))
@@ -37,10 +37,10 @@ void ShowHelp(Desktop& desktop, QWidget* owner) {
     MsgBox(desktop, owner, reason.arg(html, chm), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
-void InstallHelpKey(QWidget& window, Desktop& desktop) {
+void installHelpKey(QWidget& window, Desktop& desktop) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
     QObject::connect(key, &QShortcut::activated, &window,
-                     [&window, &desktop] { ShowHelp(desktop, &window); });
+                     [&window, &desktop] { showHelp(desktop, &window); });
 }
 
 } // namespace strovane

@@ -13,9 +13,9 @@ class Desktop;
 // Opens the help: the CHM where the desktop has a viewer registered for it,
 // else the HTML pages in the browser. When neither can be opened, a message
 // over owner says so and names the file.
-void ShowHelp(Desktop& desktop, QWidget* owner);
+void showHelp(Desktop& desktop, QWidget* owner);
 
 // F1 anywhere in the window opens the help.
-void InstallHelpKey(QWidget& window, Desktop& desktop);
+void installHelpKey(QWidget& window, Desktop& desktop);
 
 } // namespace strovane

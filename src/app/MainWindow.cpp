@@ -94,7 +94,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 
     createParts();
     connectControls();
-    InstallHelpKey(*this, desktop);
+    installHelpKey(*this, desktop);
 }
 
 MainWindow::~MainWindow() = default;
@@ -411,7 +411,7 @@ void MainWindow::captionElementClicked(const QString& name) {
     if (name == QLatin1String("about")) {
         AboutBox::showModal(*m_desktop, this, [this](QWidget* form) { applySkin(form); });
     } else if (name == QLatin1String("help")) {
-        ShowHelp(*m_desktop, this);
+        showHelp(*m_desktop, this);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/OutputOptions.h"
 
-#include "app/browse.h"
+#include "app/FolderPicker.h"
 #include "platform/ControlChange.h"
 #include "video/ControlStates.h"
 

@@ -66,7 +66,7 @@ void Preview::runGuarded(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         // Stopped before the message: its event loop would run more ticks.
         m_controls.playbackTimer->stop();
-        MsgBox(*m_desktop, m_controls.window, VideoFailureText(m_controls.videoPathEdit->text(), error),
+        MsgBox(*m_desktop, m_controls.window, videoFailureText(m_controls.videoPathEdit->text(), error),
                MsgButtons::OK, MsgIcon::Critical);
     }
 }
@@ -287,7 +287,7 @@ void Preview::playbackTick() {
 }
 
 void Preview::applyPreviewSize() {
-    m_controls.videoView->setDisplaySize(DisplaySizeOf(m_controls.previewSizeCombo->currentText()));
+    m_controls.videoView->setDisplaySize(displaySizeOf(m_controls.previewSizeCombo->currentText()));
 }
 
 } // namespace strovane

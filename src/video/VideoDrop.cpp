@@ -10,7 +10,7 @@
 
 namespace strovane {
 
-QString DroppedVideoPath(const QMimeData& data) {
+QString droppedVideoPath(const QMimeData& data) {
     if (!data.hasUrls())
         return {};
     const QList<QUrl> urls = data.urls();
@@ -27,7 +27,7 @@ VideoDrop::VideoDrop(QWidget& window, Preview& preview)
 }
 
 bool VideoDrop::takes(const QMimeData& data) const {
-    return m_preview->acceptsVideo() && !DroppedVideoPath(data).isEmpty();
+    return m_preview->acceptsVideo() && !droppedVideoPath(data).isEmpty();
 }
 
 bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
@@ -49,7 +49,7 @@ bool VideoDrop::eventFilter(QObject* watched, QEvent* event) {
             drop->ignore();
             return true;
         }
-        const QString path = DroppedVideoPath(*drop->mimeData());
+        const QString path = droppedVideoPath(*drop->mimeData());
         drop->acceptProposedAction();
         m_preview->stopTimers();
         m_preview->openVideo(path);

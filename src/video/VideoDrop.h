@@ -16,7 +16,7 @@ class Preview;
 
 // The file a drop would open: its local path when the data holds exactly one
 // local file, else "".
-QString DroppedVideoPath(const QMimeData& data);
+QString droppedVideoPath(const QMimeData& data);
 
 class VideoDrop : public QObject {
 public:

@@ -4,7 +4,7 @@
 
 namespace strovane {
 
-QString VideoFailureText(const QString& path, const std::exception& error) {
+QString videoFailureText(const QString& path, const std::exception& error) {
     const QString reason = QString::fromUtf8(error.what());
     if (const auto* media = dynamic_cast<const MediaError*>(&error); media && !media->path().empty())
         return reason;

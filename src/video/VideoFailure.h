@@ -9,6 +9,6 @@ namespace strovane {
 
 // The text shown for a failure while working on the given file: the
 // component's own text when it names the file already, else the file first.
-QString VideoFailureText(const QString& path, const std::exception& error);
+QString videoFailureText(const QString& path, const std::exception& error);
 
 } // namespace strovane

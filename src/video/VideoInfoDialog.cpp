@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 namespace strovane {
@@ -29,7 +30,7 @@ QString truth(bool value) {
 
 } // namespace
 
-QString GeneralNumber(double value, const QLocale& locale) {
+QString generalNumber(double value, const QLocale& locale) {
     QLocale general = locale;
     general.setNumberOptions(QLocale::OmitGroupSeparator);
     return general.toString(value, 'g', 15);
@@ -90,13 +91,16 @@ void VideoInfoDialog::dismiss() {
 void VideoInfoDialog::loadVideoInfo(const QString& path) {
     QCoreApplication::processEvents();
     video = std::make_shared<VideoFile>();
+    ++m_loads;
+    m_countPending = false;
     try {
         video->Open(QFile::encodeName(path).toStdString());
         readInto(*video);
-        video->Close();
+        if (!m_countPending)
+            video->Close();
     } catch (const std::exception& error) {
         video->Close();
-        const QString text = VideoFailureText(path, error);
+        const QString text = videoFailureText(path, error);
         errorLabel->setText(text);
         errorLabel->setToolTip(text);
         // The message box takes the activation away; coming back re-reads the
@@ -112,13 +116,38 @@ void VideoInfoDialog::loadVideoInfo(const QString& path) {
     errorLabel->setToolTip(QString());
 }
 
+void VideoInfoDialog::takeFrameCount(int count) {
+    frameCountField->setText(number(count));
+    videoDurationField->setText(number(video->VideoDuration()));
+    videoBitRateField->setText(number(video->VideoBitrate()));
+    m_countPending = false;
+    video->Close();
+}
+
 void VideoInfoDialog::readInto(VideoFile& file) {
     if (file.HasVideo()) {
         videoCodecField->setText(QString::fromStdString(file.VideoCodecName()));
         videoDurationField->setText(number(file.VideoDuration()));
         videoBitRateField->setText(number(file.VideoBitrate()));
-        frameRateField->setText(GeneralNumber(file.FrameRate()));
-        frameCountField->setText(number(file.FrameCount()));
+        frameRateField->setText(generalNumber(file.FrameRate()));
+        if (const std::optional<int> known = file.KnownFrameCount()) {
+            frameCountField->setText(number(*known));
+        } else {
+            // The exact count, length and bit rate come with the pass over
+            // the whole file, which the window's thread does not wait for:
+            // they fill in when it is in, the file kept open till then.
+            frameCountField->clear();
+            m_countPending = true;
+            file.WhenFrameCountKnown([dialog = QPointer<VideoInfoDialog>(this), load = m_loads](int count) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [dialog, load, count] {
+                        if (dialog && dialog->m_loads == load)
+                            dialog->takeFrameCount(count);
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
         widthField->setText(number(file.FrameWidth()));
         heightField->setText(number(file.FrameHeight()));
         hasVideoField->setText(truth(true));

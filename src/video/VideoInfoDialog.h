@@ -36,7 +36,7 @@ struct VideoInfoHost {
 // A number in general format: up to 15 significant digits, no trailing
 // zeros, no grouping, the locale's decimal separator (25 gives "25", 29.97
 // gives "29.97" or "29,97").
-QString GeneralNumber(double value, const QLocale& locale = QLocale::system());
+QString generalNumber(double value, const QLocale& locale = QLocale::system());
 
 class VideoInfoDialog : public QDialog {
     Q_OBJECT
@@ -106,11 +106,17 @@ private:
     void buildAudio(QWidget* client);
     void nameControls();
     void readInto(VideoFile& file);
+    // The figures the count pass brings, once it is in; lets go of the file.
+    void takeFrameCount(int count);
 
     VideoInfoHost m_host;
     bool m_showing = false; // inside showModal: the owner's click is in progress
     bool m_unloaded = false;
     bool m_loading = false;
+    // Each load counts, so a frame count that arrives for an earlier one is
+    // dropped; pending while the count pass runs.
+    unsigned m_loads = 0;
+    bool m_countPending = false;
     QString m_reportedFailure; // the failure already shown in a message
 };
 

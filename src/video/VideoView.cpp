@@ -7,7 +7,7 @@
 
 namespace strovane {
 
-int DisplaySizeOf(const QString& entry) {
+int displaySizeOf(const QString& entry) {
     qsizetype digits = 0;
     while (digits < entry.size() && entry.at(digits).isDigit())
         ++digits;

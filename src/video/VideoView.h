@@ -17,7 +17,7 @@ namespace strovane {
 
 // The scale an entry of the preview-type list stands for: its leading number
 // ("0  Shrink To Fit" gives 0, "3" gives 3); 1 when the text has none.
-int DisplaySizeOf(const QString& entry);
+int displaySizeOf(const QString& entry);
 
 class VideoView : public QWidget {
     Q_OBJECT

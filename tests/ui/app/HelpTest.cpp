@@ -73,7 +73,7 @@ TEST_F(HelpTest, OpensTheCompiledHelpWhereItHasAViewerElseThePagesInTheBrowser) 
         const bool message = *c.messageSays != 0;
         if (message)
             scripted.messageAnswers.push_back(MsgAnswer::OK);
-        ShowHelp(scripted, &w);
+        showHelp(scripted, &w);
 
         std::vector<QString> expected;
         for (const QString& name : c.opened)

@@ -143,8 +143,8 @@ TEST_F(OpenVideoTest, AFailingVideoCallStopsPlaybackAndNamesTheFileAndReason) {
     EXPECT_EQ(desktop.messages.front().icon, MsgIcon::Critical);
 
     // A failure that names no file is told with the file in videoPathEdit.
-    EXPECT_EQ(VideoFailureText("/v/a.avi", std::bad_alloc()), "/v/a.avi: std::bad_alloc");
-    EXPECT_EQ(VideoFailureText("/v/a.avi", MediaError("", "out of memory")), "/v/a.avi: out of memory");
+    EXPECT_EQ(videoFailureText("/v/a.avi", std::bad_alloc()), "/v/a.avi: std::bad_alloc");
+    EXPECT_EQ(videoFailureText("/v/a.avi", MediaError("", "out of memory")), "/v/a.avi: out of memory");
 }
 
 TEST_F(OpenVideoTest, AVideoDroppedOnTheWindowOpensAsIfChosen) {

@@ -31,7 +31,11 @@ protected:
         desktop.onModal = [look](QDialog& dialog) {
             dialog.show();
             EXPECT_TRUE(activate(dialog));
-            look(static_cast<VideoInfoDialog&>(dialog));
+            auto& info = static_cast<VideoInfoDialog&>(dialog);
+            // The figures that wait for the count pass fill in when it is in,
+            // and the dialog lets go of the file then.
+            EXPECT_TRUE(QTest::qWaitFor([&info] { return !info.video || !info.video->IsOpen(); }, 30'000));
+            look(info);
             return int(QDialog::Rejected);
         };
         QTest::mouseClick(w.videoInfoButton, Qt::LeftButton);
@@ -210,7 +214,7 @@ TEST(GeneralNumberTest, ShortestFormWithTheUsersDecimalSeparator) {
         {12345.5, german, "12345,5"}, {0, english, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GeneralNumber(c.value, c.locale), c.text) << c.value;
+        EXPECT_EQ(generalNumber(c.value, c.locale), c.text) << c.value;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST(VideoViewTest, EachListEntryGivesItsLeadingNumber) {
         int size;
     };
     for (const Case& c : {Case{"0  Shrink To Fit", 0}, Case{"1", 1}, Case{"7", 7}, Case{"", 1}, Case{"x", 1}})
-        EXPECT_EQ(DisplaySizeOf(c.entry), c.size) << c.entry;
+        EXPECT_EQ(displaySizeOf(c.entry), c.size) << c.entry;
 }
 
 TEST(VideoViewTest, PlacesTheFrameCentredAtTheChosenScale) {

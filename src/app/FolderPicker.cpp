@@ -1,4 +1,4 @@
-#include "app/browse.h"
+#include "app/FolderPicker.h"
 
 #include "platform/Desktop.h"
 
