@@ -6,11 +6,18 @@
 #include "media/video/VideoFile.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
 #include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace strovane {
 
 namespace {
+
+// Added to the window's; small, so the run still takes its share beside
+// other programs.
+constexpr int RunNiceness = 5;
 
 // True at most once per ReportEveryMs, and for the first call.
 class ReportClock {
@@ -62,6 +69,14 @@ void ExtractionRunner::stop() {
 }
 
 void ExtractionRunner::run(const ExtractionJob& job) {
+    // The run yields to the window's thread, and to a screen reader asking
+    // it, where the cores are short: a little lower priority on this thread,
+    // which the writer pool's threads, made from it, inherit. Alone on the
+    // machine it loses nothing.
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    if (const int niceness = ::getpriority(PRIO_PROCESS, thread); errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, niceness + RunNiceness);
     ExtractionOutcome outcome;
     try {
         VideoFile video;

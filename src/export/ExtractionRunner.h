@@ -46,7 +46,7 @@ class ExtractionRunner : public QObject {
     Q_OBJECT
 public:
     // How often, at most, the window hears of progress and sees a frame.
-    static constexpr int ReportEveryMs = 100;
+    static constexpr int ReportEveryMs = 250;
 
     explicit ExtractionRunner(QObject* parent = nullptr);
     // Stops a run still going and waits for its pictures in hand.

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         x.run({"xdotool", "mousemove", clickX, clickY, "click", "1"});
         while (countIn(subfolder) < frames && Clock::now() - start < 600s)
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(20ms); // a listing costs the run CPU; seldom enough not to
         ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         // The window takes the run's end (controls back, first frame shown)
         // before the next click can start another.
