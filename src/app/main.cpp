@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 
+#include "media/pipeline/LargeBuffers.h"
 #include "platform/QtDesktop.h"
 #include "video/Preview.h"
 
@@ -14,6 +15,9 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    // Before Qt makes any thread: the extraction's worker and every other
+    // thread then share the heap that keeps the frames' buffers for reuse.
+    strovane::keepLargeBuffersForReuse();
     QApplication app(argc, argv);
     // No display name: Qt would append it to the title of every window that
     // does not already end with it, so "About" would read "About — Strovane".

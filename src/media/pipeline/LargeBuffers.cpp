@@ -19,6 +19,12 @@ void keepLargeBuffersForReuse() noexcept {
         // does not keep it while it only writes.
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        // One heap for every thread made from here on. A thread's own heap
+        // grows only in 64 MiB pieces and gives whole pieces back, so a run
+        // decoding on a thread other than the process's first (the desktop
+        // program's worker) took fresh pages for its frames again: BMP
+        // extraction ran 1.27 times as long as on the first thread.
+        mallopt(M_ARENA_MAX, 1);
     });
 #endif
 }

@@ -10,8 +10,10 @@
 namespace strovane {
 
 // Keeps freed large blocks in the process's heap for the next allocation
-// instead of returning them at once. The peak memory stays what the frames in
-// flight need; only the churn goes. Process-wide, idempotent, thread-safe.
+// instead of returning them at once, and has threads made after the call
+// share that heap. The peak memory stays what the frames in flight need;
+// only the churn goes. Process-wide, idempotent, thread-safe; a program that
+// extracts on a thread of its own calls it before it makes any thread.
 //
 // It lasts for the life of the process: glibc has no way back to its own
 // sliding threshold once one is set. In the desktop program that is the cost
