@@ -7,13 +7,21 @@
 
 namespace strovane {
 
+QString exportFailureText(const QString& what, const QString& reason) {
+    return what + QStringLiteral("\n\n") + reason;
+}
+
 QString exportFailureText(const QString& what, const std::exception& error) {
-    return what + QStringLiteral("\n\n") + QString::fromUtf8(error.what());
+    return exportFailureText(what, QString::fromUtf8(error.what()));
+}
+
+void showExportFailure(const ExportServices& services, const QString& what, const QString& reason) {
+    MsgBox(*services.desktop, services.window, exportFailureText(what, reason), MsgButtons::OK,
+           MsgIcon::Critical);
 }
 
 void showExportFailure(const ExportServices& services, const QString& what, const std::exception& error) {
-    MsgBox(*services.desktop, services.window, exportFailureText(what, error), MsgButtons::OK,
-           MsgIcon::Critical);
+    showExportFailure(services, what, QString::fromUtf8(error.what()));
 }
 
 void writePictureKeepingWindowAlive(const ExportServices& services, const std::shared_ptr<ImageFile>& writer,

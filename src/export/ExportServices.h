@@ -48,10 +48,13 @@ struct ExportServices {
     QTimer* playAndSaveTimer;
 };
 
-// What failed and why: the lead sentence, a blank line, the error (which
+// What failed and why: the lead sentence, a blank line, the reason (which
 // names the file).
+QString exportFailureText(const QString& what, const QString& reason);
 QString exportFailureText(const QString& what, const std::exception& error);
-// Shows exportFailureText as an OK message with the error icon.
+// Shows exportFailureText as an OK message with the error icon. The reason
+// may come in words already: a run's, handed over from its thread.
+void showExportFailure(const ExportServices& services, const QString& what, const QString& reason);
 void showExportFailure(const ExportServices& services, const QString& what, const std::exception& error);
 
 // Writes one picture with the writer on a thread of its own while the window

@@ -46,7 +46,6 @@ public:
     int playAndSaveFrame() const;
     // How many pictures the last extraction wrote.
     int extractedFrames() const;
-    ExtractAll& extraction() { return *m_extractAll; }
 
 private:
     // Runs a handler Qt calls: whatever escapes it (a failure inside the

@@ -12,7 +12,6 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace strovane {
@@ -88,7 +87,6 @@ void ExtractAll::startRun(const ExportRequest& request) {
     m_busy = std::make_unique<BusyWindow>(
         *m_services.window,
         std::initializer_list<QTimer*>{m_services.playbackTimer, m_services.playAndSaveTimer});
-    m_total = 0;
     m_runClock.start();
     // Shown from the run's first report, which brings the frame count.
     m_services.progressBar->hide();
@@ -97,10 +95,10 @@ void ExtractAll::startRun(const ExportRequest& request) {
 
 void ExtractAll::showProgress(int written, int total) {
     QProgressBar& bar = *m_services.progressBar;
-    m_total = std::max(total, 0);
-    bar.setRange(0, std::max(m_total, 1));
-    bar.setValue(std::min(written, m_total));
-    bar.setFormat(QString::fromStdString(naming::progressText(written, m_total, m_runClock.elapsed())));
+    total = std::max(total, 0);
+    bar.setRange(0, std::max(total, 1));
+    bar.setValue(std::min(written, total));
+    bar.setFormat(QString::fromStdString(naming::progressText(written, total, m_runClock.elapsed())));
     bar.show();
 }
 
@@ -112,8 +110,7 @@ void ExtractAll::takeEnd(const ExtractionOutcome& outcome) {
     if (outcome.frameCount > 0)
         m_services.preview->showFrameCount(outcome.frameCount);
     if (!outcome.failure.isEmpty())
-        showExportFailure(m_services, tr("Extracting the frames stopped."),
-                          std::runtime_error(outcome.failure.toStdString()));
+        showExportFailure(m_services, tr("Extracting the frames stopped."), outcome.failure);
     m_busy.reset();
     finish();
 }
@@ -126,7 +123,6 @@ void ExtractAll::finish() {
     } catch (const std::exception& error) {
         showExportFailure(m_services, tr("Extracting the frames stopped."), error);
     }
-    emit runEnded();
     // Asked for while the run went on (the window was closed): now.
     if (m_afterRun)
         QTimer::singleShot(0, this, std::exchange(m_afterRun, nullptr));

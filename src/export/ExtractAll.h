@@ -37,11 +37,6 @@ public:
     // How many pictures the last run wrote.
     int extractedFrames() const { return m_extractedFrames; }
 
-signals:
-    // The end of a run, after the window has taken it (messages shown,
-    // controls back, the preview at the first frame).
-    void runEnded();
-
 private:
     void startRun(const ExportRequest& request);
     void showProgress(int written, int total);
@@ -54,7 +49,6 @@ private:
     ExtractionRunner m_runner;
     std::unique_ptr<BusyWindow> m_busy; // for the run: input to the window dropped, timers held
     QElapsedTimer m_runClock;
-    int m_total = 0;
     int m_extractedFrames = 0;
     std::function<void()> m_afterRun;
 };

@@ -109,7 +109,6 @@ void ExtractionRunner::run(const ExtractionJob& job) {
         };
         const ExtractResult result = extractFrames(video, options, pool);
         outcome.written = result.written;
-        outcome.framesRead = result.framesRead;
         outcome.stopped = result.cancelled;
         // A failed write belongs to an earlier frame than a failed read after
         // it, so it is the one a frame-by-frame run would have met first.

@@ -34,7 +34,6 @@ struct ExtractionJob {
 // How a run ended.
 struct ExtractionOutcome {
     int written = 0;    // pictures written, each whole
-    int framesRead = 0; // frames that decoded
     int frameCount = 0; // the video's frame count, as the run found it
     bool stopped = false;
     // Why the run ended before the last frame: a write or a read that
