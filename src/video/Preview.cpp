@@ -10,17 +10,16 @@
 #include "platform/ControlChange.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "video/FrameCountNotice.h"
 #include "video/PositionMapping.h"
 #include "video/VideoDrop.h"
 #include "video/VideoFailure.h"
 #include "video/VideoView.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -163,18 +162,10 @@ void Preview::showFrameCount() {
         return;
     }
     m_controls.frameCountLabel->setText(tr("Frame Count: %1").arg(QString()));
-    const unsigned opened = m_opened;
-    // Called on the pass's thread: posted to the application, which outlives
-    // the preview, and checked there.
-    m_video->WhenFrameCountKnown([preview = QPointer<Preview>(this), opened](int count) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [preview, opened, count] {
-                // Still the video the count was asked for.
-                if (preview && preview->m_videoOpen && opened == preview->m_opened)
-                    preview->showFrameCount(count);
-            },
-            Qt::QueuedConnection);
+    postFrameCountWhenKnown(*m_video, *this, [this, opened = m_opened](int count) {
+        // Still the video the count was asked for.
+        if (m_videoOpen && opened == m_opened)
+            showFrameCount(count);
     });
 }
 

@@ -7,13 +7,13 @@
 #include "platform/Desktop.h"
 #include "platform/SkinEngine.h"
 #include "platform/SkinForm.h"
+#include "video/FrameCountNotice.h"
 #include "video/VideoFailure.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScopedValueRollback>
 
 namespace strovane {
@@ -138,14 +138,9 @@ void VideoInfoDialog::readInto(VideoFile& file) {
             // they fill in when it is in, the file kept open till then.
             frameCountField->clear();
             m_countPending = true;
-            file.WhenFrameCountKnown([dialog = QPointer<VideoInfoDialog>(this), load = m_loads](int count) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [dialog, load, count] {
-                        if (dialog && dialog->m_loads == load)
-                            dialog->takeFrameCount(count);
-                    },
-                    Qt::QueuedConnection);
+            postFrameCountWhenKnown(file, *this, [this, load = m_loads](int count) {
+                if (m_loads == load)
+                    takeFrameCount(count);
             });
         }
         widthField->setText(number(file.FrameWidth()));
