@@ -73,6 +73,22 @@ std::vector<std::uint8_t> pixelsOf(const FrameBits& bits) {
     return out;
 }
 
+// Every frame of the video read from where it stands to its end, with the
+// time each was shown at: what a seek must give again.
+struct FramesInOrder {
+    std::vector<std::vector<std::uint8_t>> pixels;
+    std::vector<std::int64_t> times;
+};
+
+FramesInOrder readInOrder(VideoFile& video) {
+    FramesInOrder frames;
+    for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits()) {
+        frames.pixels.push_back(pixelsOf(f));
+        frames.times.push_back(video.CurrentTime());
+    }
+    return frames;
+}
+
 // Seeking decodes from the keyframe before the target and leaves out the
 // frames nothing refers to; every frame must still come out exactly as
 // reading from the start gives it. Moving, noisy pictures with B-frames that
@@ -88,12 +104,7 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
                           video.string() + "'"));
     VideoFile v;
     v.Open(video.string());
-    std::vector<std::vector<std::uint8_t>> inOrder;
-    std::vector<std::int64_t> times;
-    for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
-        inOrder.push_back(pixelsOf(f));
-        times.push_back(v.CurrentTime());
-    }
+    const auto [inOrder, times] = readInOrder(v);
     const int n = static_cast<int>(inOrder.size());
     ASSERT_EQ(n, 75);
 
@@ -133,12 +144,7 @@ TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
     // The times a seek lands by are the count pass's (across the seam too):
     // the times shown are those once it is in.
     v.FrameCount();
-    std::vector<std::vector<std::uint8_t>> inOrder;
-    std::vector<std::int64_t> times;
-    for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits()) {
-        inOrder.push_back(pixelsOf(f));
-        times.push_back(v.CurrentTime());
-    }
+    const auto [inOrder, times] = readInOrder(v);
     const int n = static_cast<int>(inOrder.size());
     ASSERT_EQ(n, fixtureInfo(GetParam()).frames);
 
