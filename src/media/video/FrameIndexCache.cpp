@@ -34,7 +34,9 @@ struct Activity {
     std::mutex lock;
     std::condition_variable changed;
     int running = 0;
-    bool held = false;
+    // Read without the lock at every packet, where a pass is never held
+    // outside the tests; set and waited on under it.
+    std::atomic<bool> held{false};
 };
 
 Activity& activity() {
@@ -105,8 +107,10 @@ public:
                     return true;
             }
             Activity& a = activity();
+            if (!a.held.load())
+                return false;
             std::unique_lock held(a.lock);
-            if (!a.held)
+            if (!a.held.load())
                 return false;
             // (Claims withdrawn signal nothing here: look again shortly.)
             a.changed.wait_for(held, StopPoll);
