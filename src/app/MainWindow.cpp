@@ -4,6 +4,7 @@
 #include "app/ControlStateTable.h"
 #include "app/Help.h"
 #include "app/OutputOptions.h"
+#include "app/WindowKeys.h"
 #include "export/Exports.h"
 #include "export/SaveDialogTypes.h"
 #include "platform/ControlChange.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     createParts();
     connectControls();
     installHelpKey(*this, desktop);
+    installWindowKeys(*this, desktop);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,5 +1,7 @@
 #include "cli/SelectionOptions.h"
 
+#include "media/pipeline/FramePointText.h"
+
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -8,9 +10,6 @@ namespace strovane::cli {
 namespace {
 
 constexpr long long MaxFrame = std::numeric_limits<int>::max();
-// Times are 64-bit; this is some 30,000 years, and keeps the arithmetic on
-// them far from overflowing.
-constexpr long long MaxMs = 1'000'000'000'000'000;
 
 // A whole number of digits only; nullopt for anything else or past limit.
 std::optional<long long> digits(std::string_view text, long long limit) {
@@ -44,28 +43,11 @@ std::optional<std::pair<long long, long long>> decimal(std::string_view text, in
 
 FramePoint framePoint(const Arguments& args, const std::string& name) {
     const std::string text = *args.value(name);
-    const auto bad = [&] {
-        return UsageError("--" + name +
-                          " wants a frame number from 1, or a time such as 1500ms or 2.5s, not \"" + text +
-                          "\"");
-    };
-    const std::string_view t = text;
-    if (t.size() > 2 && t.ends_with("ms")) {
-        const auto ms = digits(t.substr(0, t.size() - 2), MaxMs);
-        if (!ms)
-            throw bad();
-        return {FramePoint::Kind::Time, *ms};
-    }
-    if (t.size() > 1 && t.ends_with("s")) {
-        const auto s = decimal(t.substr(0, t.size() - 1), 3, MaxMs / 1000);
-        if (!s)
-            throw bad();
-        return {FramePoint::Kind::Time, s->first * 1000 / s->second};
-    }
-    const auto k = digits(t, MaxFrame);
-    if (!k || *k < 1)
-        throw bad();
-    return {FramePoint::Kind::Frame, *k};
+    if (const auto point = parseFramePoint(text))
+        return *point;
+    throw UsageError("--" + name +
+                     " wants a frame number from 1, or a time such as 1500ms, 2.5s or 1:02.5, not \"" + text +
+                     "\"");
 }
 
 // "25", "0.5", "29.97" or "30000/1001" pictures per second.

@@ -25,7 +25,7 @@ std::string commandUsage(const std::string& command) {
                formatChoices() +
                "\n"
                "  --out DIR       an existing folder (default: the current folder)\n"
-               "  --from F        start at frame F, or at the frame shown at a time (1500ms, 2.5s)\n"
+               "  --from F        start at frame F, or at the frame shown at a time (1500ms, 2.5s, 1:02.5)\n"
                "  --to F          end with frame F, or with the frame shown at a time (inclusive)\n"
                "  --keyframes     only frames the stream marks as keyframes\n"
                "  --fps R         one frame per 1/R s of video time: the frame shown at each\n"

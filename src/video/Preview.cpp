@@ -1,8 +1,11 @@
-// The preview part. Everything that moves through the video (opening, the
-// slider, the next-frame step, playback) ends in showNextFrame, so the
-// current frame is always the one the view and the status bar show.
-// Program-made changes of the slider go through moveSlider, not through the
-// slider's signals.
+// The preview part. Two decoders serve it: the preview's own, on the
+// window's thread, for what the design runs there in order (opening, seeks
+// made from code, the next-frame step of playback and play-and-save), and the
+// navigator's, on a thread of its own, for what the user asks for (frame
+// steps, Home/End, Go to, the slider). Both end in showFrame, so the current
+// frame is always the one the view and the status bar show. Program-made
+// changes of the slider go through moveSlider, not through the slider's
+// signals.
 
 #include "video/Preview.h"
 
@@ -16,13 +19,19 @@
 #include "video/VideoFailure.h"
 #include "video/VideoView.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 namespace strovane {
 
@@ -46,13 +55,19 @@ private:
 } // namespace
 
 Preview::Preview(Desktop& desktop, const PreviewControls& controls, ControlStates& states)
-    : m_desktop(&desktop), m_controls(controls), m_states(&states) {
+    : m_desktop(&desktop), m_controls(controls), m_states(&states), m_navigator(new FrameNavigator(this)) {
     const auto guarded = [this](void (Preview::*handler)()) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
-    // A drag seeks once, where it ends; clicks and keys seek at once.
-    m_controls.positionSlider->setTracking(false);
-    connect(m_controls.positionSlider, &QSlider::valueChanged, this, guarded(&Preview::seekToSlider));
+    // The value changes where a drag ends, and at once for clicks and keys;
+    // during a drag the nearest keyframe is drawn, which decodes fast.
+    QSlider* slider = m_controls.positionSlider;
+    slider->setTracking(false);
+    connect(slider, &QSlider::valueChanged, this, guarded(&Preview::sliderChangedByUser));
+    connect(slider, &QSlider::sliderMoved, this, [this](int value) { sliderDragged(value); });
+    connect(slider, &QSlider::sliderReleased, this, [this] { sliderReleased(); });
+    connect(m_navigator, &FrameNavigator::reached, this, &Preview::showReached);
+    connect(m_navigator, &FrameNavigator::failed, this, &Preview::showFailure);
     connect(m_controls.playbackTimer, &QTimer::timeout, this, guarded(&Preview::playbackTick));
     new VideoDrop(*m_controls.window, *this);
 }
@@ -82,6 +97,7 @@ void Preview::closeVideo() {
     if (m_videoOpen) {
         m_videoOpen = false;
         ++m_opened;
+        m_navigator->close();
         m_video->Close();
     }
 }
@@ -151,6 +167,9 @@ void Preview::openVideoInField() {
         return;
     }
     m_videoOpen = true;
+    m_navigator->open(file);
+    m_currentFrame = {};
+    m_currentNumber = 0;
     showNextFrame();
 }
 
@@ -179,22 +198,31 @@ void Preview::showPosition(std::int64_t time, int frame) {
     m_controls.statusBar->showMessage(tr("Current Time: %1ms    Current Frame: %2").arg(time).arg(frame));
 }
 
+void Preview::showFrame(const FrameBits& frame, int number, std::int64_t time) {
+    m_currentFrame = frame;
+    m_currentNumber = number;
+    // The position is written before the frame is drawn.
+    showPosition(time, number);
+    m_controls.videoView->ShowFrameBits(m_currentFrame);
+}
+
 void Preview::showNextFrame() {
     if (!m_videoOpen)
         return;
-    m_currentFrame = m_video->GetFrameBits();
-    if (m_currentFrame.empty()) {
+    FrameBits frame = m_video->GetFrameBits();
+    if (frame.empty()) {
+        m_currentFrame = {};
+        m_currentNumber = 0;
         m_controls.statusBar->showMessage(tr("no Picture"));
         m_controls.videoView->ClearPicture();
         return;
     }
-    // The position is written before the frame is drawn.
-    showPosition(m_video->CurrentTime(), m_video->CurrentFrame());
-    m_controls.videoView->ShowFrameBits(m_currentFrame);
+    showFrame(frame, m_video->CurrentFrame(), m_video->CurrentTime());
+    m_navigator->showing(m_currentNumber);
 }
 
 int Preview::currentFrameNumber() const {
-    return m_video ? m_video->CurrentFrame() : 0;
+    return m_currentNumber;
 }
 
 void Preview::followTime(std::int64_t time) {
@@ -202,12 +230,44 @@ void Preview::followTime(std::int64_t time) {
     moveSlider(timeToSlider(time, m_video->VideoDuration(), m_controls.positionSlider->maximum()));
 }
 
-// There is no end test: past the last frame the view shows "no Picture".
 void Preview::stepFrame() {
     if (!m_videoOpen)
         return;
-    showNextFrame();
+    // The frame on screen may have come from the navigator: the preview's
+    // decoder reads on from it, not from where it stopped itself.
+    if (m_currentNumber > 0 && m_video->CurrentFrame() != m_currentNumber) {
+        const std::optional<int> count = m_video->KnownFrameCount();
+        if (count && m_currentNumber >= *count) {
+            showEnd();
+            return;
+        }
+        m_video->SeekFrame(m_currentNumber + 1);
+    }
+    if (m_currentFrame.empty()) {
+        // Nothing on screen to keep (no frame decoded yet): as before.
+        showNextFrame();
+    } else {
+        const FrameBits next = m_video->GetFrameBits();
+        if (next.empty()) {
+            showEnd();
+            return;
+        }
+        showFrame(next, m_video->CurrentFrame(), m_video->CurrentTime());
+        m_navigator->showing(m_currentNumber);
+    }
     followTime(m_video->CurrentTime());
+}
+
+void Preview::showEnd() {
+    // The slider's end, without a seek: the next play rewinds from there.
+    {
+        const FlagScope flag(m_stepping);
+        moveSlider(m_controls.positionSlider->maximum());
+    }
+    if (m_controls.playbackTimer->isActive()) {
+        m_controls.playbackTimer->stop();
+        m_states->showControlState(ControlState::Idle);
+    }
 }
 
 void Preview::followFrame(const FrameBits& frame, int number, std::int64_t timeMs) {
@@ -218,9 +278,9 @@ void Preview::followFrame(const FrameBits& frame, int number, std::int64_t timeM
     followTime(timeMs);
 }
 
-// Moving the slider, by hand or from code, seeks to the time the position
-// stands for and shows the frame there. A step sets it only to follow the
-// video; the stepping flag keeps that from seeking.
+// Moving the slider from code seeks to the time the position stands for and
+// shows the frame there. A step sets it only to follow the video; the
+// stepping flag keeps that from seeking.
 void Preview::seekToSlider() {
     if (!m_videoOpen || m_stepping)
         return;
@@ -235,6 +295,122 @@ void Preview::moveSlider(int value) {
 
 bool Preview::sliderAtEnd() const {
     return m_controls.positionSlider->value() == m_controls.positionSlider->maximum();
+}
+
+// ---- Reaching a frame ---------------------------------------------------------
+// The navigator decodes; what it reaches comes back through showReached.
+
+bool Preview::navigationAllowed() const {
+    return m_videoOpen && acceptsVideo() && !m_controls.playAndSaveTimer->isActive();
+}
+
+void Preview::holdPlayback(bool resume) {
+    if (!m_controls.playbackTimer->isActive())
+        return;
+    m_controls.playbackTimer->stop();
+    if (resume) {
+        m_resumePlayback = true;
+    } else {
+        // A frame step ends playback where it is, as players do.
+        m_resumePlayback = false;
+        m_states->showControlState(ControlState::Idle);
+    }
+}
+
+void Preview::stepFrames(int frames) {
+    if (!navigationAllowed())
+        return;
+    holdPlayback(false);
+    m_navigator->step(frames);
+}
+
+void Preview::showFirstFrame() {
+    if (!navigationAllowed())
+        return;
+    holdPlayback(false);
+    m_navigator->goToFirst();
+}
+
+void Preview::showLastFrame() {
+    if (!navigationAllowed())
+        return;
+    holdPlayback(false);
+    m_navigator->goToLast();
+}
+
+void Preview::goTo(const FramePoint& point) {
+    if (!navigationAllowed())
+        return;
+    holdPlayback(false);
+    if (point.kind == FramePoint::Kind::Frame)
+        m_navigator->goToFrame(
+            static_cast<int>(std::min<long long>(point.value, std::numeric_limits<int>::max())));
+    else
+        m_navigator->goToTime(point.value, FrameNavigator::Reach::Exact, FrameNavigator::Origin::Key);
+}
+
+void Preview::sliderChangedByUser() {
+    const QSlider& slider = *m_controls.positionSlider;
+    if (!m_videoOpen || m_stepping || slider.isSliderDown())
+        return;
+    // Play and save steps the preview's own decoder frame by frame, and
+    // saves what it shows: there the slider seeks in order, as designed.
+    if (!navigationAllowed()) {
+        seekToSlider();
+        return;
+    }
+    holdPlayback(true);
+    m_navigator->goToTime(sliderToTime(slider.value(), slider.maximum(), m_video->VideoDuration()),
+                          FrameNavigator::Reach::Exact, FrameNavigator::Origin::Slider);
+}
+
+void Preview::sliderDragged(int value) {
+    if (!navigationAllowed())
+        return;
+    holdPlayback(true);
+    const QSlider& slider = *m_controls.positionSlider;
+    m_navigator->goToTime(sliderToTime(value, slider.maximum(), m_video->VideoDuration()),
+                          FrameNavigator::Reach::NearKeyframe, FrameNavigator::Origin::Slider);
+}
+
+void Preview::sliderReleased() {
+    // Where the drag ends on the value it started from, the value does not
+    // change: the exact frame is asked for here instead.
+    const QSlider& slider = *m_controls.positionSlider;
+    if (slider.sliderPosition() == slider.value())
+        runGuarded([this] { sliderChangedByUser(); });
+}
+
+void Preview::showReached(const FrameNavigator::Frame& frame) {
+    if (!m_videoOpen)
+        return;
+    showFrame(frame.bits, frame.number, frame.timeMs);
+    if (frame.origin == FrameNavigator::Origin::Key)
+        followTime(frame.timeMs);
+    // Playback held for the slider runs on from the exact frame.
+    if (frame.exact && m_resumePlayback && !m_navigator->busy()) {
+        m_resumePlayback = false;
+        m_controls.playbackTimer->start();
+    }
+}
+
+void Preview::showFailure(const QString& text) {
+    m_resumePlayback = false;
+    m_controls.playbackTimer->stop();
+    MsgBox(*m_desktop, m_controls.window,
+           videoFailureText(m_controls.videoPathEdit->text(), std::runtime_error(text.toStdString())),
+           MsgButtons::OK, MsgIcon::Critical);
+}
+
+bool Preview::copyFrameToClipboard() const {
+    if (!m_videoOpen || m_currentFrame.empty())
+        return false;
+    const FrameView view = m_currentFrame.view();
+    const QImage image(view.pixels(), view.width(), view.height(), static_cast<qsizetype>(view.stride()),
+                       QImage::Format_RGB888);
+    // A copy: the clipboard outlives the frame.
+    QGuiApplication::clipboard()->setImage(image.copy());
+    return true;
 }
 
 // ---- Playing ----------------------------------------------------------------

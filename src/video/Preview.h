@@ -5,7 +5,9 @@
 // clicks of its buttons here; the exports reach it only through PreviewFace.
 
 #include "media/FrameBits.h"
+#include "media/pipeline/ExtractFrames.h"
 #include "video/ControlStates.h"
+#include "video/FrameNavigator.h"
 #include "video/PreviewFace.h"
 
 #include <QObject>
@@ -68,7 +70,9 @@ public:
     // Stops playback and play-and-save, as choosing another video does.
     void stopTimers();
 
-    // The one place a frame is fetched from the video component.
+    // The next frame of the preview's own decoding, which opening, seeks made
+    // from code and playback use; what the user reaches with the keys and
+    // the slider comes from the navigator's.
     void showNextFrame();
     // The frame count label, as the video component counts now.
     void showFrameCount();
@@ -76,6 +80,21 @@ public:
     void startPlayback();
     void playbackTick();
     void applyPreviewSize();
+
+    // ---- Reaching a frame: decoded off the window's thread, drawn here ----
+    // Whether the user may move through the video now: a video is open and
+    // no export has the window.
+    bool navigationAllowed() const;
+    // Steps whole frames from the frame on screen (negative: back).
+    void stepFrames(int frames);
+    void showFirstFrame();
+    void showLastFrame();
+    // Shows the frame at a place the user wrote (a number or a time).
+    void goTo(const FramePoint& point);
+    // The frame on screen, as the video stores its pixels; false without one.
+    bool copyFrameToClipboard() const;
+    // Whether a frame asked for is still on its way.
+    bool navigating() const { return m_navigator->busy(); }
 
     // Runs a handler that Qt calls. A failure of the video component stops
     // playback, so the next tick does not fail again, and the user sees which
@@ -93,6 +112,8 @@ public:
     // Sets the slider from code and runs seekToSlider (also for the same value).
     void moveSlider(int value) override;
     bool sliderAtEnd() const override;
+    // At the end of the video the last frame stays, the slider goes to its
+    // end and playback stops, as at the end of the slider.
     void stepFrame() override;
     void stop() override;
     // Stop only asks; the running timer ends itself on its next tick.
@@ -104,6 +125,19 @@ public:
 
 private:
     void openVideoInField();
+    // The user moved the slider: by a click or a key, or a drag that ended.
+    void sliderChangedByUser();
+    void sliderDragged(int value);
+    void sliderReleased();
+    // Playback stops for a frame the user asked for; a drag resumes it.
+    void holdPlayback(bool resume);
+    void showReached(const FrameNavigator::Frame& frame);
+    void showFailure(const QString& text);
+    // Draws a frame with its place in the status text; the navigator learns
+    // of it where it came from the preview's own decoding.
+    void showFrame(const FrameBits& frame, int number, std::int64_t time);
+    // The video has no frame after the one on screen.
+    void showEnd();
     // The slider follows the video to time, without seeking.
     void followTime(std::int64_t time);
     void showPosition(std::int64_t time, int frame);
@@ -117,6 +151,10 @@ private:
     // the video it was asked for.
     unsigned m_opened = 0;
     FrameBits m_currentFrame;
+    int m_currentNumber = 0;
+    FrameNavigator* m_navigator;
+    // Playback was held for a drag, and runs on once its frame is shown.
+    bool m_resumePlayback = false;
     bool m_stepping = false;
     bool m_stopRequested = false;
 };

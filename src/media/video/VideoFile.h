@@ -69,6 +69,11 @@ public:
     // end; the one before k where k itself did not decode). Waits for the
     // count pass (it needs the count and keyframes).
     void SeekFrame(int k);
+    // The number of the last keyframe at or before frame k, where a seek
+    // starts decoding: showing it costs one picture's decoding, which is
+    // what a view wants while the user drags through the video. 1 where the
+    // index knows none. Waits for the count pass.
+    int KeyframeAtOrBefore(int k);
 
     bool HasVideo() const;
     bool HasAudio() const;

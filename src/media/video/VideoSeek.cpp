@@ -237,6 +237,14 @@ int VideoFile::ListedFrameAt(std::int64_t ms) {
     return low;
 }
 
+int VideoFile::KeyframeAtOrBefore(int k) {
+    Impl& d = *m_impl;
+    if (!d.decoder)
+        return 1;
+    const ff::FrameIndex::Keyframe* key = d.ensureIndex().keyframeAtOrBefore(k);
+    return key == nullptr ? 1 : std::max(1, key->number);
+}
+
 void VideoFile::SeekFrame(int k) {
     Impl& d = *m_impl;
     if (!d.decoder)

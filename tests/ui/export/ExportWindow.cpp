@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/ControlChange.h"
+#include "support/Pictures.h"
 #include "support/SettingsStore.h"
 
 #include <QCheckBox>
@@ -122,15 +123,7 @@ std::set<std::string> ExportTest::frameNames(int count, const std::string& exten
 }
 
 int frameNumberInFile(const fs::path& file) {
-    QImage picture(QString::fromStdString(file.string()));
-    if (picture.isNull())
-        return -1;
-    picture = picture.convertToFormat(QImage::Format_RGB888);
-    FrameBits bits = FrameBits::allocate(picture.width(), picture.height());
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(bits.mutableRow(y), picture.constScanLine(y),
-                    static_cast<std::size_t>(picture.width()) * 3);
-    return shownFrameNumber(bits.view());
+    return frameNumberIn(QImage(QString::fromStdString(file.string())));
 }
 
 } // namespace strovane::test

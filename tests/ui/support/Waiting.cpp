@@ -1,5 +1,7 @@
 #include "support/Waiting.h"
 
+#include "video/Preview.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -13,6 +15,14 @@ QString frameCountShown(const QLabel& label) {
     while (label.text().trimmed().endsWith(QLatin1Char(':')) && clock.elapsed() < 30'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return label.text();
+}
+
+bool navigationSettled(const Preview& preview) {
+    QElapsedTimer clock;
+    clock.start();
+    while (preview.navigating() && clock.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !preview.navigating();
 }
 
 } // namespace strovane::test

@@ -4,6 +4,7 @@
 #include "VideoWindow.h"
 
 #include "media/video/VideoFile.h"
+#include "support/Waiting.h"
 #include "video/PositionMapping.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ QString positionText(int time, int frame) {
     return QStringLiteral("Current Time: %1ms    Current Frame: %2").arg(time).arg(frame);
 }
 
-TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
+TEST_F(PreviewTest, StepsShowEveryFrameInOrderAndTheLastStaysAtTheEnd) {
     open(Fixture::H264Mp4);
     const int frames = test::fixtureInfo(Fixture::H264Mp4).frames;
     const std::int64_t duration = w.preview().video()->VideoDuration();
@@ -45,11 +46,15 @@ TEST_F(PreviewTest, StepsShowEveryFrameInOrderThenNoPicture) {
     }
     EXPECT_FALSE(w.preview().stepping());
 
+    // Past the last frame the slider reaches its end, which the last
+    // frame's time does not map to, and the last frame stays to be saved.
+    ASSERT_LT(w.positionSlider->value(), 100);
     w.preview().stepFrame();
-    EXPECT_EQ(status(), "no Picture");
-    EXPECT_TRUE(w.preview().currentFrame().empty());
-    EXPECT_TRUE(w.videoView->frame().empty());
-    EXPECT_TRUE(w.videoView->pictureRect().isNull());
+    EXPECT_EQ(shownFrame(), frames);
+    EXPECT_EQ(w.preview().currentFrameNumber(), frames);
+    EXPECT_EQ(status(), positionText((frames - 1) * FrameMs, frames));
+    EXPECT_EQ(w.positionSlider->value(), 100);
+    EXPECT_TRUE(w.preview().sliderAtEnd());
 }
 
 TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
@@ -66,10 +71,13 @@ TEST_F(PreviewTest, TheSliderSeeksToTheFrameItsPositionStandsFor) {
     // The user's keys reach the same handler.
     w.positionSlider->setFocus();
     QTest::keyClick(w.positionSlider, Qt::Key_PageUp);
+    ASSERT_TRUE(test::navigationSettled(w.preview()));
     EXPECT_EQ(w.positionSlider->value(), 42);
     EXPECT_EQ(shownFrame(), frameAt(42));
     QTest::keyClick(w.positionSlider, Qt::Key_Home);
+    ASSERT_TRUE(test::navigationSettled(w.preview()));
     EXPECT_EQ(shownFrame(), 1);
+    EXPECT_EQ(w.positionSlider->value(), 0);
 
     // Setting the value it already has still seeks back.
     w.preview().stepFrame();

@@ -1,0 +1,19 @@
+#pragma once
+// A place in a video as people write it: a frame number from 1 ("2000"), or
+// a time ("83456ms", "83.456s", "1:23.456", "1:02:03"). The command line's
+// --from/--to and the desktop program's "Go to" box read it the same way.
+
+#include "media/pipeline/ExtractFrames.h"
+
+#include <optional>
+#include <string_view>
+
+namespace strovane {
+
+// The place the text names; nullopt for anything else (empty, negative,
+// frame 0, more than three decimals, minutes or seconds past 59 after the
+// first field, or beyond the largest frame or time the engine takes).
+// Surrounding blanks are ignored.
+std::optional<FramePoint> parseFramePoint(std::string_view text);
+
+} // namespace strovane
