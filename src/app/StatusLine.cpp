@@ -32,7 +32,7 @@ StatusLine::StatusLine(QStatusBar& bar, Desktop& desktop, QWidget& window)
 
 void StatusLine::showExtracted(int count, const QString& folder) {
     m_folder = folder;
-    m_extractedText = tr("Extracted %n frame(s) to %1", nullptr, count).arg(folder);
+    m_extractedText = tr("Extracted %n frames to %1", nullptr, count).arg(folder);
     m_bar->showMessage(m_extractedText);
 }
 
