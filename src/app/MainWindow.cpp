@@ -318,9 +318,11 @@ void MainWindow::nameControls() {
     // On Linux a list's accessible name is its current entry, and what it is
     // for comes from the label it is linked to: without the link a screen
     // reader says "1" or "PNG" and nothing else. The two labels carry the
-    // lists' names, without the colon, for that.
+    // lists' names, without the colon, for that. The interval list reads on
+    // from the label before it: "save an image after each : 10 frames".
     previewSizeLabel->setBuddy(previewSizeCombo);
     formatLabel->setBuddy(formatCombo);
+    saveEveryLabel->setBuddy(intervalCombo);
 }
 
 void MainWindow::applySkin(QWidget* window) {

@@ -50,7 +50,9 @@ TEST_F(KeyboardAndReaderTest, EachListIsReadWithItsLabelsNameAndItsValue) {
         QComboBox* list;
         const char* name;
         const char* value;
-    } lists[] = {{w.previewSizeCombo, "Preview Type", "1"}, {w.formatCombo, "output format", "BMP"}};
+    } lists[] = {{w.previewSizeCombo, "Preview Type", "1"},
+                 {w.formatCombo, "output format", "BMP"},
+                 {w.intervalCombo, "save an image after each :", ""}};
     for (const auto& row : lists) {
         SCOPED_TRACE(row.name);
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(row.list);
