@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
     // Before Qt makes any thread: the extraction's worker and every other
     // thread then share the heap that keeps the frames' buffers for reuse.
     strovane::keepLargeBuffersForReuse();
+    // Qt takes its scale as the application object is made: a window too
+    // big for the screen at the scale asked for is drawn smaller from here.
     strovane::fitScaleToScreen(argc, argv,
                                {strovane::MainWindow::OuterWidth, strovane::MainWindow::OuterHeight});
     QApplication app(argc, argv);
