@@ -8,6 +8,10 @@ one D-Bus call each, one after another. Every call is answered by the
 program's window thread, so a busy window shows here at once.
 
     a11y_tree.py PID FOLDER FRAMES [--reads N] [--rounds R] [--timeout S] [--title T]
+    a11y_tree.py PID --show [--title T]
+
+--show prints what a screen reader finds for each node instead: its role,
+name, description and the labels it is labelled by, indented by depth.
 
 PID is the running program, FOLDER the subfolder its run writes FRAMES
 pictures into. Reads the tree N times at rest (after one read that warms
@@ -38,6 +42,7 @@ ROLE_PROGRESS_BAR = 42
 ROLE_PUSH_BUTTON = 43
 STATE_ENABLED = 8
 STATE_SHOWING = 25
+RELATION_LABELLED_BY = 2
 # Seconds without a new picture after which the run counts as stuck.
 STALL_LIMIT = 120
 
@@ -102,6 +107,27 @@ def read_tree(bus, window):
         nodes.append((node, role, name, states))
         pending.extend(reversed(children))
     return nodes
+
+
+def show_tree(bus, window):
+    """Each node as a screen reader finds it, one line each, by depth."""
+    pending = [(window, 0)]
+    while pending:
+        node, depth = pending.pop()
+        role = bus.call(node[0], node[1], ACCESSIBLE, "GetRoleName")[0]
+        name = bus.property(node, "Name")
+        description = bus.property(node, "Description")
+        labels = []
+        for relation, targets in bus.call(node[0], node[1], ACCESSIBLE, "GetRelationSet")[0]:
+            if relation == RELATION_LABELLED_BY:
+                labels += [bus.property(tuple(target), "Name") for target in targets]
+        line = f"{'  ' * depth}{role}: {name!r}"
+        if labels:
+            line += f" labelled by {', '.join(repr(label) for label in labels)}"
+        if description:
+            line += f" ({description!r})"
+        print(line)
+        pending.extend((child, depth + 1) for child in reversed(bus.children(node)))
 
 
 def timed_read(bus, window, timeout):
@@ -214,8 +240,9 @@ def wait_for_end(bus, progress):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("pid", type=int)
-    parser.add_argument("folder")
-    parser.add_argument("frames", type=int)
+    parser.add_argument("folder", nargs="?")
+    parser.add_argument("frames", type=int, nargs="?")
+    parser.add_argument("--show", action="store_true", help="print the tree as a screen reader finds it")
     parser.add_argument("--reads", type=int, default=20, help="reads at rest (default 20)")
     parser.add_argument("--rounds", type=int, default=3, help="runs, one after another (default 3)")
     parser.add_argument("--timeout", type=float, default=30, help="seconds one read may take (default 30)")
@@ -226,6 +253,11 @@ def main():
     window = find_window(bus, args.pid, args.title, 30)
     if window is None:
         sys.exit(f"no window \"{args.title}\" of process {args.pid} on the accessibility bus")
+    if args.show:
+        show_tree(bus, window)
+        return
+    if args.folder is None or args.frames is None:
+        parser.error("FOLDER and FRAMES are needed for the timed reads")
 
     taken, nodes = timed_read(bus, window, args.timeout)
     if taken is None:

@@ -1,9 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "about/AboutBox.h"
+#include "app/ButtonKeys.h"
 #include "app/ControlStateTable.h"
 #include "app/Help.h"
 #include "app/OutputOptions.h"
+#include "app/ScreenFit.h"
+#include "app/StatusLine.h"
 #include "app/WindowKeys.h"
 #include "export/Exports.h"
 #include "export/SaveDialogTypes.h"
@@ -85,6 +88,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 
     statusBar = place(new QStatusBar(m_client), 0, 7590, 6585, 255);
     statusBar->setSizeGripEnabled(false);
+    statusLine = new StatusLine(*statusBar, desktop, *this);
     // Beside the status text, whose wording stays as it is; only a run shows it.
     progressBar = new QProgressBar(statusBar);
     progressBar->setFixedWidth(190);
@@ -96,6 +100,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     createParts();
     connectControls();
     installHelpKey(*this, desktop);
+    installEnterPressesButtons(*this);
     installWindowKeys(*this, desktop);
 }
 
@@ -118,12 +123,14 @@ void MainWindow::buildPreviewControls(QWidget* client) {
     QWidget* view = previewGroup;
     previewSizeLabel = label(view, tr("Preview Type:"), 180, 255, 1335, 255);
     // The view takes its size from the entry's leading digit, so the digit
-    // stays out of the translated words.
+    // stays out of the translated words. 105 twips wider than drawn, taken
+    // from the gap before "output format:", so the closed list shows
+    // "0  Shrink To Fit" whole.
     previewSizeCombo = list(view,
                             {QStringLiteral("0  ") + tr("Shrink To Fit"), QStringLiteral("1"),
                              QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")},
-                            1560, 240, 1485, 315);
+                            1560, 240, 1590, 315);
     formatLabel = label(view, tr("output format:"), 3240, 240, 1215, 255);
     formatCombo = list(view, outputFormatLabels(), 4440, 240, 1455, 315);
     videoView = place(new VideoView(view), 60, 795, 6165, 1890);
@@ -254,6 +261,7 @@ void MainWindow::connectControls() {
     connect(extractAllButton, &QPushButton::clicked, this, [&exports] { exports.extractAllFrames(); });
     connect(playAndSaveButton, &QPushButton::clicked, this, [&exports] { exports.startPlayAndSave(); });
     connect(playAndSaveTimer, &QTimer::timeout, this, [&exports] { exports.playAndSaveTick(); });
+    connect(&exports, &Exports::framesExtracted, statusLine, &StatusLine::showExtracted);
 
     connect(videoInfoButton, &QPushButton::clicked, this,
             [this] { m_preview->runGuarded([this] { showVideoInfo(); }); });
@@ -281,9 +289,9 @@ void MainWindow::nameControls() {
         {frameWidthLabel, "frameWidthLabel", {}},
         {frameHeightLabel, "frameHeightLabel", {}},
         {previewGroup, "previewGroup", tr("Preview")},
-        {previewSizeLabel, "previewSizeLabel", {}},
+        {previewSizeLabel, "previewSizeLabel", tr("Preview Type")},
         {previewSizeCombo, "previewSizeCombo", tr("Preview Type")},
-        {formatLabel, "formatLabel", {}},
+        {formatLabel, "formatLabel", tr("output format")},
         {formatCombo, "formatCombo", tr("output format")},
         {videoView, "videoView", tr("Preview picture")},
         {positionSlider, "positionSlider", tr("Position")},
@@ -300,7 +308,7 @@ void MainWindow::nameControls() {
         {saveFrameButton, "saveFrameButton", tr("Save Frame To File")},
         {extractAllButton, "extractAllButton", tr("Extract all frames")},
         {videoInfoButton, "videoInfoButton", tr("video information")},
-        {statusBar, "statusBar", tr("Position")},
+        {statusBar, "statusBar", tr("Status")},
         {progressBar, "progressBar", tr("Extraction progress")},
     };
     for (const auto& entry : controls) {
@@ -309,6 +317,14 @@ void MainWindow::nameControls() {
         if (!entry.accessibleName.isEmpty())
             entry.control->setAccessibleName(entry.accessibleName);
     }
+    // On Linux a list's accessible name is its current entry, and what it is
+    // for comes from the label it is linked to: without the link a screen
+    // reader says "1" or "PNG" and nothing else. The two labels carry the
+    // lists' names, without the colon, for that. The interval list reads on
+    // from the label before it: "save an image after each : 10 frames".
+    previewSizeLabel->setBuddy(previewSizeCombo);
+    formatLabel->setBuddy(formatCombo);
+    saveEveryLabel->setBuddy(intervalCombo);
 }
 
 void MainWindow::applySkin(QWidget* window) {
@@ -383,7 +399,7 @@ bool MainWindow::start() {
     splash.SplashClose();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(windowPosition(frameGeometry().size(), screen->availableGeometry()));
     m_loaded = true;
     return true;
 }

@@ -39,6 +39,7 @@ class ControlStates;
 class Exports;
 class OutputOptions;
 class Preview;
+class StatusLine;
 class VideoView;
 
 class MainWindow : public QWidget {
@@ -70,6 +71,8 @@ public:
     static constexpr int ClientWidth = 439;
     static constexpr int ClientHeight = 523;
     static constexpr int OuterWidth = 458;
+    // With the skin's caption (30) and lower edge (9): what must fit on screen.
+    static constexpr int OuterHeight = 562;
 
     // ---- Controls, in the order the window holds them -------------------
     QGroupBox* inputGroup;
@@ -105,6 +108,7 @@ public:
     QTimer* playbackTimer;
     QTimer* playAndSaveTimer;
     QStatusBar* statusBar;
+    StatusLine* statusLine; // the bar's text, as a screen reader reads it
     QProgressBar* progressBar;
 
 protected:

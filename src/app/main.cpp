@@ -1,6 +1,7 @@
 // strovane: the desktop program.
 
 #include "app/MainWindow.h"
+#include "app/ScreenFit.h"
 
 #include "media/pipeline/LargeBuffers.h"
 #include "platform/QtDesktop.h"
@@ -18,6 +19,10 @@ int main(int argc, char* argv[]) {
     // Before Qt makes any thread: the extraction's worker and every other
     // thread then share the heap that keeps the frames' buffers for reuse.
     strovane::keepLargeBuffersForReuse();
+    // Qt takes its scale as the application object is made: a window too
+    // big for the screen at the scale asked for is drawn smaller from here.
+    strovane::fitScaleToScreen(argc, argv,
+                               {strovane::MainWindow::OuterWidth, strovane::MainWindow::OuterHeight});
     QApplication app(argc, argv);
     // No display name: Qt would append it to the title of every window that
     // does not already end with it, so "About" would read "About — Strovane".

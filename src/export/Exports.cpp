@@ -10,7 +10,9 @@ namespace strovane {
 Exports::Exports(const ExportServices& services)
     : m_services(services), m_frameSaver(std::make_unique<FrameSaver>(services, m_imageWriter)),
       m_extractAll(std::make_unique<ExtractAll>(services)),
-      m_playAndSave(std::make_unique<PlayAndSave>(services, m_imageWriter)) {}
+      m_playAndSave(std::make_unique<PlayAndSave>(services, m_imageWriter)) {
+    connect(m_extractAll.get(), &ExtractAll::framesExtracted, this, &Exports::framesExtracted);
+}
 
 Exports::~Exports() = default;
 

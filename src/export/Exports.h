@@ -47,6 +47,10 @@ public:
     // How many pictures the last extraction wrote.
     int extractedFrames() const;
 
+signals:
+    // An extraction went through to the video's end (ExtractAll's).
+    void framesExtracted(int count, const QString& folder);
+
 private:
     // Runs a handler Qt calls: whatever escapes it (a failure inside the
     // preview it drives) is told here, since Qt's event loop cannot carry an

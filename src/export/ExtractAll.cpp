@@ -9,6 +9,7 @@
 #include "video/ControlStates.h"
 #include "video/PreviewFace.h"
 
+#include <QFile>
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
@@ -90,6 +91,7 @@ void ExtractAll::startRun(const ExportRequest& request) {
     m_runClock.start();
     // Shown from the run's first report, which brings the frame count.
     m_services.progressBar->hide();
+    m_subfolder = naming::outputSubfolder(request.outputFolder, request.videoPath);
     m_runner.start({request.videoPath, request.outputFolder, format});
 }
 
@@ -113,6 +115,9 @@ void ExtractAll::takeEnd(const ExtractionOutcome& outcome) {
         showExportFailure(m_services, tr("Extracting the frames stopped."), outcome.failure);
     m_busy.reset();
     finish();
+    // A stopped or failed run has said what it had to say already.
+    if (!outcome.stopped && outcome.failure.isEmpty())
+        emit framesExtracted(outcome.written, QFile::decodeName(QByteArray::fromStdString(m_subfolder)));
 }
 
 void ExtractAll::finish() {

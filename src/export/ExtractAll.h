@@ -16,6 +16,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace strovane {
 
@@ -37,6 +38,12 @@ public:
     // How many pictures the last run wrote.
     int extractedFrames() const { return m_extractedFrames; }
 
+signals:
+    // A run went through to the video's end: how many pictures it wrote and
+    // the folder they are in. Sent once the window is back on the first
+    // frame, so what the window shows of it stays until the next frame.
+    void framesExtracted(int count, const QString& folder);
+
 private:
     void startRun(const ExportRequest& request);
     void showProgress(int written, int total);
@@ -51,6 +58,7 @@ private:
     QElapsedTimer m_runClock;
     int m_extractedFrames = 0;
     std::function<void()> m_afterRun;
+    std::string m_subfolder; // the running extraction's pictures go here
 };
 
 } // namespace strovane

@@ -152,10 +152,13 @@ TEST_F(DesktopRunTest, AnExtractionAnswersTheDesktopShowsProgressDropsClicksAndS
     EXPECT_TRUE(x.ping(*window, 1s));
     EXPECT_EQ(x.clients(), windowsAtRest) << "a window opened after the run: a click was replayed";
     EXPECT_EQ(filesIn(out / "clip"), framesUpTo(Frames));
-    // Frame 1 again, the progress bar gone, and it stays so: nothing plays.
-    EXPECT_EQ(statusBar(*window), atRest);
+    // The run's end told where the position was, the progress bar gone, and
+    // it stays so: nothing plays.
+    const auto afterRun = statusBar(*window);
+    EXPECT_NE(afterRun, atRest);
+    EXPECT_EQ(progressSeen.count(afterRun), 0u);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(statusBar(*window), atRest);
+    EXPECT_EQ(statusBar(*window), afterRun);
 
     // Closing mid-run: the question, Yes, the pictures in hand finished.
     fs::remove_all(out / "clip");

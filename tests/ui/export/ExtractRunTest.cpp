@@ -6,6 +6,7 @@
 
 #include "ExportWindow.h"
 
+#include "app/StatusLine.h"
 #include "support/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,7 @@ TEST_F(ExtractRunTest, ClosingDuringARunAsksAndStopsOnlyOnYes) {
             continue;
         }
         EXPECT_FALSE(w.isVisible()) << "closed after the run";
+        EXPECT_FALSE(w.statusLine->offersFolder()) << "a stopped run is not told as a whole one";
         // The pictures in hand were finished: a whole run's first frames,
         // each complete, and no temporary left beside them.
         const int written = static_cast<int>(filesIn(subfolder()).size());

@@ -3,6 +3,7 @@
 
 #include "ExportWindow.h"
 
+#include "app/StatusLine.h"
 #include "settings/StoredSettings.h"
 #include "support/Waiting.h"
 
@@ -64,8 +65,10 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
         }
         EXPECT_EQ(w.exports().extractedFrames(), frames);
         EXPECT_EQ(w.positionSlider->value(), 0);
-        EXPECT_EQ(w.statusBar->currentMessage(), QStringLiteral("Current Time: 0ms    Current Frame: 1"))
-            << "back on the first frame";
+        EXPECT_EQ(w.preview().currentFrameNumber(), 1) << "back on the first frame";
+        EXPECT_EQ(w.statusBar->currentMessage(), QStringLiteral("Extracted %1 frames to %2")
+                                                     .arg(frames)
+                                                     .arg(QString::fromStdString(subfolder.string())));
         EXPECT_EQ(enabledControls(w), AfterARun);
         EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
     }
@@ -268,6 +271,9 @@ TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
             << "still inside the run";
         EXPECT_EQ(enabledControls(w), AfterARun);
         EXPECT_EQ(w.positionSlider->value(), 0);
+        EXPECT_FALSE(w.statusBar->currentMessage().startsWith(QStringLiteral("Extracted")))
+            << "the failure has been told";
+        EXPECT_FALSE(w.statusLine->offersFolder());
         if (fs::is_directory(root / "clip")) {
             const std::set<std::string> written = filesIn(root / "clip");
             EXPECT_TRUE(std::includes(written.begin(), written.end(), c.written.begin(), c.written.end()));
@@ -275,6 +281,70 @@ TEST_F(ExtractTest, AFailedWriteEndsTheRunWithItsMessage) {
             fs::permissions(root / "clip", fs::perms::owner_all, fs::perm_options::add);
         }
     }
+}
+
+// The end of a run that went through is told in the status text, which a
+// click, or Ctrl+Shift+O, turns into the folder in the file manager; the
+// next frame shown takes the status text back.
+TEST_F(ExtractTest, AFinishedRunNamesItsFolderWhichAClickOrCtrlShiftOOpens) {
+    open(Fixture::MjpegAvi, "clip.avi");
+    const int frames = fixtureInfo(Fixture::MjpegAvi).frames;
+    const QString subfolder = QString::fromStdString((out / "clip").string());
+    QLabel& text = *w.statusLine->label();
+
+    // Before any run: nothing to open.
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(desktop.openedDocuments.empty());
+
+    extractAll();
+    const QString told = QStringLiteral("Extracted %1 frames to %2").arg(frames).arg(subfolder);
+    ASSERT_EQ(w.statusBar->currentMessage(), told);
+    EXPECT_EQ(text.accessibleName(), told) << "what a screen reader reads";
+    EXPECT_TRUE(text.isVisible());
+    EXPECT_TRUE(w.statusLine->offersFolder());
+
+    desktop.viewers = {""}; // a file manager: the folder's name has no suffix
+    QTest::mouseClick(&text, Qt::LeftButton, {}, text.rect().center());
+    QTest::keyClick(w.videoPathEdit, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(desktop.openedDocuments, (std::vector<QString>{subfolder, subfolder}));
+    EXPECT_TRUE(desktop.messages.empty());
+
+    // No file manager, or one that fails, or the folder gone: said, naming it.
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::size_t handedOver;
+    } failures[] = {
+        {"no file manager", [this] { desktop.viewers = {}; }, 0},
+        {"the opener fails",
+         [this] {
+             desktop.viewers = {""};
+             desktop.openFails = true;
+         },
+         1},
+        {"the folder is gone", [this] { fs::remove_all(out / "clip"); }, 0},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        failure.prepare();
+        desktop.messages.clear();
+        desktop.openedDocuments.clear();
+        desktop.messageAnswers.push_back(MsgAnswer::OK);
+        QTest::mouseClick(&text, Qt::LeftButton, {}, text.rect().center());
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_TRUE(desktop.messages[0].prompt.contains(QStringLiteral("\n%1\n").arg(subfolder)))
+            << desktop.messages[0].prompt.toStdString();
+        EXPECT_EQ(desktop.openedDocuments.size(), failure.handedOver);
+    }
+
+    // The next frame shown writes its position; a click then opens nothing.
+    w.preview().stepFrame();
+    EXPECT_TRUE(w.statusBar->currentMessage().startsWith(QStringLiteral("Current Time:")));
+    EXPECT_EQ(text.accessibleName(), w.statusBar->currentMessage());
+    EXPECT_FALSE(w.statusLine->offersFolder());
+    desktop.messages.clear();
+    QTest::mouseClick(&text, Qt::LeftButton, {}, text.rect().center());
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 } // namespace
