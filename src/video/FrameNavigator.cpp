@@ -137,6 +137,7 @@ bool FrameNavigator::decode(VideoFile& video, const Request& request, int shown,
 void FrameNavigator::run() {
     VideoFile video;
     video.SetStopFlag(&m_stop);
+    std::string openFailure;
     for (;;) {
         Request request;
         unsigned generation = 0;
@@ -164,14 +165,22 @@ void FrameNavigator::run() {
         bool found = false;
         try {
             if (reopen) {
+                // Opened ahead, so the first step does not wait for it; a
+                // failure is told only once the user asks for a frame.
+                openFailure.clear();
                 video.Close();
                 if (!reopen->empty())
                     video.Open(*reopen);
+            } else if (!openFailure.empty()) {
+                failure = QString::fromStdString(openFailure);
             } else {
                 found = decode(video, request, shown, frame);
             }
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            if (reopen)
+                openFailure = error.what();
+            else
+                failure = QString::fromUtf8(error.what());
             video.Close();
         }
         {

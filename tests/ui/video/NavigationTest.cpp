@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -248,6 +249,27 @@ TEST_F(NavigationTest, PlayingToTheEndKeepsTheLastFrameAndTheNextPlayRewinds) {
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 3, 5000);
     w.preview().stop();
     QTRY_VERIFY_WITH_TIMEOUT(!w.playbackTimer->isActive(), 2000);
+}
+
+TEST_F(NavigationTest, AStepInAFileThatWentAwayIsToldNamingIt) {
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "gone.mp4").string());
+    ASSERT_TRUE(QFile::copy(pathOf(Fixture::GopMp4), path));
+    choose(path);
+    ASSERT_TRUE(w.preview().videoOpen());
+    ASSERT_TRUE(QFile::remove(path));
+    // Whether the navigator opened it before it went or not, a step that
+    // cannot be made says so, once, and the frame on screen stays.
+    desktop.messageAnswers.push_back(MsgAnswer::OK);
+    key(Qt::Key_End);
+    if (desktop.messages.empty()) {
+        expectShown(120); // opened in time: it reads on from what it holds
+        return;
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages.front().prompt.startsWith(path + QStringLiteral(": ")))
+        << desktop.messages.front().prompt.toStdString();
+    EXPECT_EQ(shownFrame(), 1);
 }
 
 TEST_F(NavigationTest, KeysDoNothingWithoutAVideo) {
