@@ -36,19 +36,16 @@ void installWindowKeys(MainWindow& window, Desktop& desktop) {
     const auto guarded = [&preview](std::function<void()> action) {
         return [&preview, action = std::move(action)] { preview.runGuarded(action); };
     };
-    // Shift with "." and "," gives ">" and "<" on most layouts; where it
-    // does not, the key itself arrives with Shift.
+    // Shift with "." and "," gives ">" and "<" on most layouts. Only the
+    // symbols are bound: the desktop offers Shift+. as ">" too, and two
+    // bindings of one key press would each be ambiguous and neither run.
     onKeys(window, {QKeySequence(Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::Key_Right)},
            guarded([&preview] { preview.stepFrames(1); }));
     onKeys(window, {QKeySequence(Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_Left)},
            guarded([&preview] { preview.stepFrames(-1); }));
-    onKeys(window,
-           {QKeySequence(Qt::Key_Greater), QKeySequence(Qt::SHIFT | Qt::Key_Period),
-            QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Right)},
+    onKeys(window, {QKeySequence(Qt::Key_Greater), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Right)},
            guarded([&preview] { preview.stepFrames(LongStep); }));
-    onKeys(window,
-           {QKeySequence(Qt::Key_Less), QKeySequence(Qt::SHIFT | Qt::Key_Comma),
-            QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Left)},
+    onKeys(window, {QKeySequence(Qt::Key_Less), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Left)},
            guarded([&preview] { preview.stepFrames(-LongStep); }));
     onKeys(window, {QKeySequence(Qt::Key_Home)}, guarded([&preview] { preview.showFirstFrame(); }));
     onKeys(window, {QKeySequence(Qt::Key_End)}, guarded([&preview] { preview.showLastFrame(); }));
