@@ -17,6 +17,10 @@ int frameAt(VideoFile& video, std::int64_t ms) {
     return listed > 0 ? listed : video.FrameCount();
 }
 
+// During a drag, the frames read on to the place, at most, rather than
+// showing the keyframe before it.
+constexpr int ReadOnDuringDrag = 8;
+
 int clampedFrame(std::int64_t number) {
     return static_cast<int>(std::clamp<std::int64_t>(number, 1, std::numeric_limits<int>::max()));
 }
@@ -103,6 +107,8 @@ void FrameNavigator::submit(const Request& request, bool merge) {
 bool FrameNavigator::decode(VideoFile& video, const Request& request, int shown, Frame& out) {
     if (!video.IsOpen() || !video.HasVideo())
         return false;
+    // The frame a drag's place stands for; 0: every other request is exact.
+    int exactPlace = 0;
     switch (request.base) {
     case Request::Base::Time:
         if (request.delta == 0) {
@@ -112,10 +118,18 @@ bool FrameNavigator::decode(VideoFile& video, const Request& request, int shown,
         }
         video.SeekFrame(clampedFrame(std::int64_t{frameAt(video, request.value)} + request.delta));
         break;
-    case Request::Base::Keyframe:
-        video.SeekFrame(clampedFrame(std::int64_t{video.KeyframeAtOrBefore(frameAt(video, request.value))} +
-                                     request.delta));
+    case Request::Base::Keyframe: {
+        const int place = clampedFrame(std::int64_t{frameAt(video, request.value)} + request.delta);
+        const int key = video.KeyframeAtOrBefore(place);
+        // Where the decoder stands a few frames before the place, past its
+        // keyframe (a slow drag forwards), reading on costs no more than the
+        // keyframe, and the frame is exact.
+        const int at = video.CurrentFrame();
+        const bool readOn = at >= key && at < place && place - at <= ReadOnDuringDrag;
+        video.SeekFrame(readOn ? place : key);
+        exactPlace = place;
         break;
+    }
     case Request::Base::Frame:
         video.SeekFrame(clampedFrame(request.value + request.delta));
         break;
@@ -130,7 +144,7 @@ bool FrameNavigator::decode(VideoFile& video, const Request& request, int shown,
     out.number = video.CurrentFrame();
     out.timeMs = video.CurrentTime();
     out.origin = request.origin;
-    out.exact = request.base != Request::Base::Keyframe;
+    out.exact = exactPlace == 0 || out.number == exactPlace;
     return true;
 }
 

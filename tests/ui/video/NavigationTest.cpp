@@ -179,15 +179,28 @@ TEST_F(NavigationTest, CtrlCCopiesTheFrameOnScreen) {
 TEST_F(NavigationTest, ADragShowsKeyframesAndTheReleaseTheExactFrame) {
     open(Fixture::GopMp4);
     const std::int64_t duration = w.preview().video()->VideoDuration();
-    const int exact = static_cast<int>(sliderToTime(63, 100, duration) / FrameMs + 1);
-    ASSERT_NE((exact - 1) % 12, 0) << "the place must lie between keyframes";
+    const auto frameAt = [&](int value) {
+        return static_cast<int>(sliderToTime(value, 100, duration) / FrameMs + 1);
+    };
+    const int exact = frameAt(63);
+    const int keyframe = exact - (exact - 1) % 12;
+    ASSERT_NE(exact, keyframe) << "the place must lie between keyframes";
 
     w.positionSlider->setSliderDown(true);
     w.positionSlider->setSliderPosition(63); // what a drag does: sliderMoved
     ASSERT_TRUE(test::navigationSettled(w.preview()));
-    EXPECT_EQ(shownFrame(), exact - (exact - 1) % 12) << "the keyframe before the place";
+    EXPECT_EQ(shownFrame(), keyframe) << "far from where the decoder stood: the keyframe before the place";
     EXPECT_EQ(w.positionSlider->value(), 0) << "nothing is chosen until the drag ends";
 
+    // A little further on, reading on from the keyframe costs no more: exact.
+    const int further = frameAt(65);
+    ASSERT_LE(further - keyframe, 8);
+    w.positionSlider->setSliderPosition(65);
+    ASSERT_TRUE(test::navigationSettled(w.preview()));
+    EXPECT_EQ(shownFrame(), further);
+
+    w.positionSlider->setSliderPosition(63);
+    ASSERT_TRUE(test::navigationSettled(w.preview()));
     w.positionSlider->setSliderDown(false);
     ASSERT_TRUE(test::navigationSettled(w.preview()));
     EXPECT_EQ(w.positionSlider->value(), 63);
