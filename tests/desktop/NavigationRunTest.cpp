@@ -70,6 +70,14 @@ protected:
     bool shows(const RgbPicture& frame) {
         return meanDifference(robot->shownPicture(Width, Height), frame) < Shown;
     }
+    // Shows the frame and stays on it a while (playback has ended there).
+    bool restsOn(const RgbPicture& frame) {
+        if (!shows(frame))
+            return false;
+        const auto before = robot->view();
+        std::this_thread::sleep_for(300ms);
+        return robot->view() == before && shows(frame);
+    }
 
     // Saves the frame on screen with Ctrl+S into a folder of its own: it must
     // be the frame with this number, exactly, under the name proposed for it.
@@ -175,7 +183,7 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
     const auto closestShown = [&] { return closestFrame(frames, robot->shownPicture(Width, Height)); };
 
     ASSERT_NO_FATAL_FAILURE(robot->click(places::PlayButton));
-    ASSERT_TRUE(waitUntil([&] { return shows(frames.at(Frames)) && robot->waitForStillView(10s); }, 120s))
+    ASSERT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
         << "playing did not end at the last frame; the preview shows frame " << closestShown().first
         << " (mean difference " << closestShown().second << ")";
     {
@@ -211,7 +219,7 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
         30s))
         << "play at the end never showed an earlier frame";
     std::cout << "play at the end first showed frame " << earlier << '\n';
-    EXPECT_TRUE(waitUntil([&] { return shows(frames.at(Frames)) && robot->waitForStillView(10s); }, 120s))
+    EXPECT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
         << "playing again did not end at the last frame";
 }
 
