@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -181,6 +183,26 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(Frames));
     ASSERT_NO_FATAL_FAILURE(start(frames.at(1)));
     const auto closestShown = [&] { return closestFrame(frames, robot->shownPicture(Width, Height)); };
+    const auto [left, top] = x.origin(*window);
+    const auto [width, height] = x.size(*window);
+    const auto whole = [&, left = left, top = top, width = width, height = height] {
+        return x.pixels(left, top, width, height);
+    };
+    // The save options and the buttons, less the play button, which takes
+    // the focus and the pointer.
+    const auto controls = [&, left = left, top = top, width = width] {
+        using namespace places;
+        auto pixels = x.pixels(left, top + ControlsTop, width, StatusTop - ControlsTop);
+        const std::size_t pixelBytes =
+            pixels.size() / static_cast<std::size_t>(width * (StatusTop - ControlsTop));
+        for (int y = PlayButtonRect.top; y < PlayButtonRect.top + PlayButtonRect.height; ++y)
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(
+                                             pixelBytes * static_cast<std::size_t>((y - ControlsTop) * width +
+                                                                                   PlayButtonRect.left)),
+                        pixelBytes * static_cast<std::size_t>(PlayButtonRect.width), std::uint8_t{0});
+        return pixels;
+    };
+    const auto controlsAtRest = controls();
 
     ASSERT_NO_FATAL_FAILURE(robot->click(places::PlayButton));
     ASSERT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
@@ -191,15 +213,12 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
         ASSERT_NO_FATAL_FAILURE(expectSaved(Frames, frames));
     }
 
-    // The end of playing looks as the last frame does when End goes there:
-    // the same picture and status text, the slider at its end, the controls
-    // stopped (playing, they look otherwise).
-    const auto [left, top] = x.origin(*window);
-    const auto [width, height] = x.size(*window);
-    const auto whole = [&, left = left, top = top, width = width, height = height] {
-        return x.pixels(left, top, width, height);
-    };
+    // The controls are as they were before playing; and the window looks
+    // as it does when End goes to the last frame: the same picture and
+    // status text, the slider at its end (the last frame's time maps to 100
+    // in a video this long).
     ASSERT_TRUE(robot->waitForStillView(10s));
+    EXPECT_TRUE(controls() == controlsAtRest) << "the controls did not return to their stopped state";
     const auto atEnd = whole();
     ASSERT_NO_FATAL_FAILURE(robot->key("End"));
     std::this_thread::sleep_for(1s); // nothing is to change, so there is no change to wait for
