@@ -237,7 +237,8 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
         },
         30s))
         << "play at the end never showed an earlier frame";
-    std::cout << "play at the end first showed frame " << earlier << '\n';
+    if (earlier != 0)
+        std::cout << "play at the end first showed frame " << earlier << '\n';
     EXPECT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
         << "playing again did not end at the last frame";
 }
