@@ -100,6 +100,8 @@ void ProgramRobot::goTo(const std::string& text) {
         ASSERT_TRUE(waitUntil([&] { return m_x.activeWindow() == *box; }, 10s))
             << "the Go to box did not get the focus";
     }
+    // Over whatever the box proposes.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
     ASSERT_NO_FATAL_FAILURE(type(text));
     ASSERT_NO_FATAL_FAILURE(key("Return"));
     ASSERT_TRUE(waitUntil([&] { return m_x.clients() == known; }, 10s)) << "the Go to box stayed after Enter";
