@@ -98,7 +98,7 @@ protected:
             return;
         // Which frame it is instead, where it is a near one.
         std::vector<int> near;
-        for (int k = std::max(1, number - 15); k <= number + 15; ++k)
+        for (int k = std::max(1, number - 15); k <= std::min(frameCount, number + 15); ++k)
             near.push_back(k);
         const auto [closest, difference] = closestFrame(decodedFrames(video, near, Width, Height), saved);
         ADD_FAILURE() << "the picture saved is not frame " << number << "; the nearest frame to it is "
@@ -112,12 +112,14 @@ protected:
     Child program;
     std::optional<xcb_window_t> window;
     std::optional<ProgramRobot> robot;
+    int frameCount = 0;
     int saves = 0;
 };
 
 TEST_F(NavigationRunTest, StepsAndGoToReachTheExactFrameThatCtrlSSaves) {
     constexpr int Frames = 2100; // 84 s
     video = dir / "long.mp4";
+    frameCount = Frames;
     ASSERT_TRUE(makeVideo(video, Frames, 250));
     const auto frames =
         decodedFrames(video, {1, 152, 513, 1001, 1989, 1999, 2000, 2087, Frames}, Width, Height);
@@ -178,6 +180,7 @@ TEST_F(NavigationRunTest, StepsAndGoToReachTheExactFrameThatCtrlSSaves) {
 TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
     constexpr int Frames = 300;
     video = dir / "short.mp4";
+    frameCount = Frames;
     ASSERT_TRUE(makeVideo(video, Frames, 50));
     const auto frames = decodedFrames(video, {}, Width, Height);
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(Frames));
