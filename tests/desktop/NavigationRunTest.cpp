@@ -186,6 +186,10 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(Frames));
     ASSERT_NO_FATAL_FAILURE(start(frames.at(1)));
     const auto closestShown = [&] { return closestFrame(frames, robot->shownPicture(Width, Height)); };
+    const auto whatIsShown = [&] {
+        const auto [number, difference] = closestShown();
+        return difference < Shown ? "frame " + std::to_string(number) : std::string("no frame of the video");
+    };
     const auto [left, top] = x.origin(*window);
     const auto [width, height] = x.size(*window);
     const auto whole = [&, left = left, top = top, width = width, height = height] {
@@ -209,8 +213,7 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
 
     ASSERT_NO_FATAL_FAILURE(robot->click(places::PlayButton));
     ASSERT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
-        << "playing did not end at the last frame; the preview shows frame " << closestShown().first
-        << " (mean difference " << closestShown().second << ")";
+        << "playing did not end at the last frame held on screen; the preview shows " << whatIsShown();
     {
         SCOPED_TRACE("played to the end");
         ASSERT_NO_FATAL_FAILURE(expectSaved(Frames, frames));
@@ -243,7 +246,7 @@ TEST_F(NavigationRunTest, PlayingToTheEndKeepsTheLastFrameAndPlayStartsAgain) {
     if (earlier != 0)
         std::cout << "play at the end first showed frame " << earlier << '\n';
     EXPECT_TRUE(waitUntil([&] { return restsOn(frames.at(Frames)); }, 120s))
-        << "playing again did not end at the last frame";
+        << "playing again did not end at the last frame held on screen; the preview shows " << whatIsShown();
 }
 
 } // namespace
