@@ -5,6 +5,7 @@
 // run, and closing it mid-run (answer: stop) ends the program with status 0,
 // the settings saved and only complete pictures on disk.
 
+#include "ProgramEnvironment.h"
 #include "WindowPlaces.h"
 #include "X11Session.h"
 
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,29 +58,9 @@ protected:
             runFfmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " + std::to_string(Frames) +
                       " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4 " + shellQuote(video)));
         fs::create_directories(out);
-        fs::create_directories(dir / "runtime");
-        fs::permissions(dir / "runtime", fs::perms::owner_all);
-        env = {{"STROVANE_REGISTRY_DIR", (dir / "registry").string()},
-               {"XDG_CONFIG_HOME", (dir / "config").string()},
-               {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-               {"QT_QPA_PLATFORM", "xcb"}};
-        // Under AddressSanitizer, two faults of Debian 12's libraries that only
-        // a real X display reaches, and only they are let pass: libxkbcommon-x11
-        // hands keymap names that are not NUL-terminated to strndup (the strict
-        // string check stops at start-up), and libdbus keeps a buffer it never
-        // frees. Our code is checked as strictly as everywhere else.
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-            env["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
-            const fs::path suppressions = dir / "lsan-system-libraries.supp";
-            writeFile(suppressions, "leak:libdbus-1.so\n");
-            const char* lsan = std::getenv("LSAN_OPTIONS");
-            env["LSAN_OPTIONS"] = std::string(lsan != nullptr ? lsan : "") + (lsan != nullptr ? ":" : "") +
-                                  "suppressions=" + suppressions.string();
-        }
+        env = programEnvironment(dir.path());
         // PNG as a user would have left it, in the case the program does not
         // write itself: the shutdown stores its own "PNG".
-        ::setenv("STROVANE_REGISTRY_DIR", env["STROVANE_REGISTRY_DIR"].c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", env["XDG_CONFIG_HOME"].c_str(), 1);
         ASSERT_TRUE(saveStoredSettings({"png", "1 minute", out.string()}).saved);
         ASSERT_EQ(loadStoredSettings().format, "png");
     }

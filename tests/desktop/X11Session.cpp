@@ -217,6 +217,16 @@ std::pair<int, int> X11Session::origin(xcb_window_t window) {
     return reply ? std::pair<int, int>{reply->dst_x, reply->dst_y} : std::pair<int, int>{0, 0};
 }
 
+std::pair<int, int> X11Session::size(xcb_window_t window) {
+    auto reply = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    return reply ? std::pair<int, int>{reply->width, reply->height} : std::pair<int, int>{0, 0};
+}
+
+xcb_window_t X11Session::activeWindow() {
+    const auto active = cardinals(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.empty() ? 0 : active.front();
+}
+
 void X11Session::sendProtocol(xcb_window_t window, xcb_atom_t protocol, std::uint32_t time) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;

@@ -65,8 +65,11 @@ public:
     // A managed window that is not in `known`, once one appears.
     std::optional<xcb_window_t> waitForNewWindow(const std::vector<xcb_window_t>& known,
                                                  std::chrono::milliseconds limit);
-    // The window's top-left corner on the screen.
+    // The window's top-left corner on the screen, and its width and height.
     std::pair<int, int> origin(xcb_window_t window);
+    std::pair<int, int> size(xcb_window_t window);
+    // The window that has the focus (_NET_ACTIVE_WINDOW), 0 when none.
+    xcb_window_t activeWindow();
     // Asks the window's program whether it is alive (_NET_WM_PING), as a
     // window manager does; how long the answer took, or nothing within limit.
     std::optional<std::chrono::milliseconds> ping(xcb_window_t window, std::chrono::milliseconds limit);

@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -126,6 +130,35 @@ TEST_F(HelpTest, TheCaptionsElementsAreReachedWithTabAndPressedWithSpaceOrEnter)
         EXPECT_FALSE(element(name)->accessibleName().isEmpty()) << name;
     EXPECT_EQ(element("about")->accessibleName(), "About");
     EXPECT_EQ(element("close")->accessibleName(), "Close") << "not the symbol it shows";
+}
+
+// The keys page names every key the window answers to, in a spelling Qt
+// reads as that key, so a key added without its line in the help is caught.
+TEST_F(HelpTest, TheKeysPageNamesEveryKeyOfTheWindow) {
+    QFile page(folder.file("help/keys.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << "the build puts the keys page beside the program";
+    const QString html = QString::fromUtf8(page.readAll());
+    static const QRegularExpression keyColumn(QStringLiteral("<tr><td>(.*?)</td>"));
+    static const QRegularExpression key(QStringLiteral(R"(<span class="ui">(.*?)</span>)"));
+    QList<QKeySequence> documented;
+    for (auto row = keyColumn.globalMatch(html); row.hasNext();) {
+        const QString cell = row.next().captured(1);
+        for (auto named = key.globalMatch(cell); named.hasNext();) {
+            QString text = named.next().captured(1);
+            text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"));
+            const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+            EXPECT_TRUE(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown)
+                << text.toStdString() << " is not the name of a key";
+            documented << sequence;
+        }
+    }
+    ASSERT_FALSE(documented.isEmpty()) << "the page has no table of keys";
+    for (const QShortcut* shortcut : w.findChildren<QShortcut*>())
+        for (const QKeySequence& sequence : shortcut->keys())
+            EXPECT_TRUE(documented.contains(sequence))
+                << sequence.toString(QKeySequence::PortableText).toStdString()
+                << " is missing from the keys page";
 }
 
 } // namespace
