@@ -127,9 +127,9 @@ TEST_F(NavigationRunTest, StepsAndGoToReachTheExactFrameThatCtrlSSaves) {
     ASSERT_NO_FATAL_FAILURE(start(frames.at(1)));
 
     // From frame 1 to 2000 by tens and ones, and one back: the frame before
-    // 2000 exactly, not the keyframe at 1751 nor a neighbour.
-    for (int k = 1; k <= 199; ++k)
-        ASSERT_NO_FATAL_FAILURE(robot->press("greater", std::to_string(k) + " of 199"));
+    // 2000 exactly, not the keyframe at 1751 nor a neighbour. The tens come
+    // as fast as a held key repeats: none may be lost while frames decode.
+    ASSERT_NO_FATAL_FAILURE(robot->pressRepeatedly("greater", 199));
     for (int k = 1; k <= 9; ++k)
         ASSERT_NO_FATAL_FAILURE(robot->press("period", std::to_string(k) + " of 9"));
     {

@@ -84,6 +84,16 @@ void ProgramRobot::press(const std::string& keys, const std::string& which) {
     ASSERT_TRUE(waitForStillView(30s)) << "the preview kept changing after " << keys << " " << which;
 }
 
+void ProgramRobot::pressRepeatedly(const std::string& keys, int times) {
+    const auto before = view();
+    ASSERT_TRUE(m_x.run({"xdotool", "key", "--repeat", std::to_string(times), "--delay", "25", keys}))
+        << "xdotool key " << keys << " " << times << " times";
+    ASSERT_TRUE(waitUntil([&] { return view() != before; }, 30s))
+        << "pressing " << keys << " " << times << " times changed nothing in the preview";
+    ASSERT_TRUE(waitForStillView(30s))
+        << "the preview kept changing after " << keys << " " << times << " times";
+}
+
 void ProgramRobot::goTo(const std::string& text) {
     const auto known = m_x.clients();
     const auto [left, top] = m_x.origin(m_window);

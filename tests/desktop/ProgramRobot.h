@@ -46,6 +46,10 @@ public:
     // Presses the keys and waits until the preview shows something else
     // and holds still; which press of how many it was goes in the message.
     void press(const std::string& keys, const std::string& which = "");
+    // The keys pressed `times` times in a row, as fast as a held key
+    // repeats, without waiting for the preview in between; then waits as
+    // press does. Every press must count.
+    void pressRepeatedly(const std::string& keys, int times);
 
     // Ctrl+G, the text typed into the box it opens, Enter; returns when
     // the box is gone.
