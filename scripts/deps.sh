@@ -6,6 +6,9 @@ set -euo pipefail
 STROVANE_PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config git
+  # the compiler cache the build scripts use: a rebuild in another clone of
+  # the sources (a CI run, the sanitizer build) compiles only what changed
+  ccache
   # engine: FFmpeg's libraries and the image libraries
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev

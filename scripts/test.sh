@@ -19,9 +19,10 @@ for arg in "$@"; do
 done
 
 scripts/deps.sh
+source scripts/compiler-cache.sh
 
 BUILD_DIR=${STROVANE_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTROVANE_WERROR=ON
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER_CACHE[@]}" -DSTROVANE_WERROR=ON
 cmake --build "$BUILD_DIR"
 # Widget tests draw offscreen; nothing needs a real display.
 # A test that hangs fails after ten minutes instead of holding CI to its
@@ -33,7 +34,7 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure --ti
 # The same suite with every memory error, leak and undefined operation fatal.
 # Child processes (strovane-cli, the probes and helpers) inherit the options.
 ASAN_BUILD_DIR=${STROVANE_ASAN_BUILD_DIR:-build-asan}
-cmake -S . -B "$ASAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTROVANE_WERROR=ON \
+cmake -S . -B "$ASAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER_CACHE[@]}" -DSTROVANE_WERROR=ON \
   -DSTROVANE_SANITIZE=ON
 cmake --build "$ASAN_BUILD_DIR"
 # Nothing is suppressed: Qt, FFmpeg and the image libraries run clean here,
