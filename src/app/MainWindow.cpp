@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "app/ControlStateTable.h"
 #include "app/Help.h"
+#include "app/OtherStart.h"
 #include "app/OutputOptions.h"
 #include "export/Exports.h"
 #include "export/SaveDialogTypes.h"
@@ -97,7 +98,9 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     installHelpKey(*this, desktop);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    m_desktop->takeOtherStarts({});
+}
 
 void MainWindow::buildInputControls(QWidget* client) {
     inputGroup = place(new QGroupBox(tr("Input Video File:"), client), 90, 150, 6315, 795);
@@ -382,6 +385,8 @@ bool MainWindow::start() {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    m_desktop->takeOtherStarts(
+        [this](const QString& video) { OtherStart::answer(*this, *m_desktop, video); });
     m_loaded = true;
     return true;
 }
