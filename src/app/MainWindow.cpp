@@ -385,8 +385,7 @@ bool MainWindow::start() {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_desktop->takeOtherStarts(
-        [this](const QString& video) { OtherStart::answer(*this, *m_desktop, video); });
+    m_desktop->takeOtherStarts([this](const QString& video) { answerOtherStart(*this, *m_desktop, video); });
     m_loaded = true;
     return true;
 }

@@ -6,10 +6,11 @@
 #include "video/Preview.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 namespace strovane {
 
-void OtherStart::answer(MainWindow& window, Desktop& desktop, const QString& video) {
+void answerOtherStart(MainWindow& window, Desktop& desktop, const QString& video) {
     if (window.isMinimized())
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
@@ -26,12 +27,15 @@ void OtherStart::answer(MainWindow& window, Desktop& desktop, const QString& vid
 
     QString refusal;
     if (window.exports().extracting())
-        refusal = tr("Frames are still being extracted; %1 was not opened.");
+        refusal = QCoreApplication::translate("strovane::OtherStart",
+                                              "Frames are still being extracted; %1 was not opened.");
     else if (!window.preview().acceptsVideo())
-        refusal = tr("Frames are still being saved; %1 was not opened.");
+        refusal = QCoreApplication::translate("strovane::OtherStart",
+                                              "Frames are still being saved; %1 was not opened.");
     else if (modal != nullptr)
         // The dialog may be about the open video, or be choosing one.
-        refusal = tr("Close the open dialog first; %1 was not opened.");
+        refusal = QCoreApplication::translate("strovane::OtherStart",
+                                              "Close the open dialog first; %1 was not opened.");
     if (!refusal.isEmpty()) {
         MsgBox(desktop, &window, refusal.arg(video), MsgButtons::OK, MsgIcon::Exclamation);
         return;

@@ -5,7 +5,6 @@
 // could not be used now (frames are being saved, a dialog of the program is
 // open), the video is not opened, and the message names it.
 
-#include <QCoreApplication>
 #include <QString>
 
 namespace strovane {
@@ -13,11 +12,7 @@ namespace strovane {
 class Desktop;
 class MainWindow;
 
-class OtherStart {
-    Q_DECLARE_TR_FUNCTIONS(OtherStart)
-public:
-    // video: an absolute path, or "" only to come to the front.
-    static void answer(MainWindow& window, Desktop& desktop, const QString& video);
-};
+// video: an absolute path, or "" only to come to the front.
+void answerOtherStart(MainWindow& window, Desktop& desktop, const QString& video);
 
 } // namespace strovane
