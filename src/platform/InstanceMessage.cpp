@@ -86,6 +86,11 @@ std::optional<QString> handOverToRunningInstance(const QString& socketPath, cons
     if (!socket.getChar(&answer) || answer != HandOverTaken)
         return QCoreApplication::translate("strovane::InstanceMessage",
                                            "it gave an answer this program does not know");
+    socket.putChar(HandOverConfirmed);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(remainingMs(deadline)))
+            return QCoreApplication::translate("strovane::InstanceMessage",
+                                               "it went away before the video was handed over");
     return std::nullopt;
 }
 

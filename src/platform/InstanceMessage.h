@@ -3,8 +3,10 @@
 // socket beside the instance lock: one message per connection, a 4-byte
 // big-endian length, then that many bytes of UTF-8, the absolute path of the
 // video to open ("" asks only for the window to come to the front). The
-// running program answers with one byte once it has taken the message, so a
-// start that hears nothing knows its video went nowhere.
+// running program answers one byte once it has read the message, and acts on
+// it only when the later start, having heard that answer in time, confirms
+// with one byte of its own: a start that gave up waiting, and told the user
+// the video was not opened, leaves nothing behind to be opened later.
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +20,10 @@ namespace strovane {
 constexpr qsizetype MaxHandedPathBytes = 4096;
 // A whole message at its longest: the length, then the path.
 constexpr qsizetype MaxHandOverMessageBytes = 4 + MaxHandedPathBytes;
-// The running program's answer to a message it took.
+// The running program's answer to a message it read, and the later start's
+// word that it heard the answer and still wants the video opened.
 constexpr char HandOverTaken = '\x06';
+constexpr char HandOverConfirmed = '\x05';
 // How long a later start waits for the running program, in all.
 constexpr std::chrono::milliseconds HandOverLimit{2000};
 

@@ -23,6 +23,12 @@ void drop(QLocalSocket& socket) {
 
 } // namespace
 
+// What one connection has said so far.
+struct InstanceServer::Connection {
+    QByteArray received;
+    std::optional<QString> path; // read and answered, awaiting the confirmation
+};
+
 InstanceServer::InstanceServer(QString socketPath, QObject* parent)
     : QObject(parent), m_socketPath(std::move(socketPath)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -48,21 +54,30 @@ void InstanceServer::takeConnections() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(QuietConnectionMs, socket, [socket] { drop(*socket); });
-        auto received = std::make_shared<QByteArray>();
+        auto connection = std::make_shared<Connection>();
         connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, received] { take(socket, *received); });
+                [this, socket, connection] { take(socket, *connection); });
         // Bytes may have come with the connection itself.
         if (socket->bytesAvailable() > 0)
-            take(socket, *received);
+            take(socket, *connection);
     }
 }
 
-void InstanceServer::take(QLocalSocket* socket, QByteArray& received) {
+void InstanceServer::take(QLocalSocket* socket, Connection& connection) {
     if (socket->state() != QLocalSocket::ConnectedState)
         return;
+    if (connection.path) {
+        char word = 0;
+        if (!socket->getChar(&word))
+            return;
+        if (word == HandOverConfirmed)
+            post(*connection.path);
+        socket->disconnectFromServer();
+        return;
+    }
     // Never more than one whole message is kept.
-    received += socket->read(MaxHandOverMessageBytes - received.size());
-    const ReadMessage message = readHandOverMessage(received);
+    connection.received += socket->read(MaxHandOverMessageBytes - connection.received.size());
+    const ReadMessage message = readHandOverMessage(connection.received);
     switch (message.state) {
     case ReadMessage::State::Incomplete:
         return;
@@ -70,9 +85,8 @@ void InstanceServer::take(QLocalSocket* socket, QByteArray& received) {
         drop(*socket);
         return;
     case ReadMessage::State::Complete:
+        connection.path = message.path;
         socket->write(&HandOverTaken, 1);
-        socket->disconnectFromServer();
-        post(message.path);
         return;
     }
 }

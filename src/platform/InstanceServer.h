@@ -1,9 +1,9 @@
 #pragma once
 // The running program's ear for later starts: a local socket beside the
 // instance lock that only the user's own processes may connect to. Each
-// message (InstanceMessage.h) is answered, then passed to the handler from
-// the event loop; garbage, an oversized message or a connection that says
-// nothing for a while is dropped without an answer.
+// message (InstanceMessage.h) is answered and, once its sender confirms,
+// passed to the handler from the event loop; garbage, an oversized message
+// or a connection that stops short for a while is dropped without an answer.
 
 #include <QLocalServer>
 #include <QObject>
@@ -34,7 +34,8 @@ public:
 
 private:
     void takeConnections();
-    void take(QLocalSocket* socket, QByteArray& received);
+    struct Connection;
+    void take(QLocalSocket* socket, Connection& connection);
     // Passes a request on, or holds it while there is no handler.
     void post(const QString& path);
 

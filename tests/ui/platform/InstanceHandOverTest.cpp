@@ -24,6 +24,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+// Readable failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace strovane {
 namespace {
 
@@ -53,7 +58,8 @@ std::future<std::optional<QString>> sendLater(const QString& socketPath, const Q
 }
 
 // Raw bytes to the socket from a thread; true when the server answered that
-// it took them. The writer closes its side when shut is set.
+// it read them, which is then confirmed as a later start confirms it. The
+// writer closes its side at once when shut is set.
 std::future<bool> sendBytesLater(const QString& socketPath, const QByteArray& bytes, bool shut = false) {
     return std::async(std::launch::async, [=] {
         QLocalSocket socket;
@@ -69,7 +75,11 @@ std::future<bool> sendBytesLater(const QString& socketPath, const QByteArray& by
         while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(30000)) {
         }
         char answer = 0;
-        return socket.getChar(&answer) && answer == HandOverTaken;
+        if (!socket.getChar(&answer) || answer != HandOverTaken)
+            return false;
+        socket.putChar(HandOverConfirmed);
+        socket.waitForBytesWritten(30000);
+        return true;
     });
 }
 
@@ -213,13 +223,23 @@ TEST(InstanceServerTest, NoListenerOrNoAnswerIsAFailure) {
     auto refused = sendLater(path, QStringLiteral("/videos/clip.mp4"), 300ms);
     EXPECT_TRUE(resultOf(refused)) << "the socket refuses";
 
-    // Listening, but its event loop never runs: the connection is made and
-    // the message written, and no answer comes.
+    // Listening, but its event loop does not run (hung): the connection is
+    // made and the message written, and no answer comes. The start told its
+    // user the video was not opened, so it is not opened once the running
+    // program recovers either.
     InstanceServer hung(path);
+    std::vector<QString> heard;
+    hung.setHandler([&heard](const QString& video) { heard.push_back(video); });
     ASSERT_TRUE(hung.listen());
-    const auto failure = handOverToRunningInstance(path, QStringLiteral("/videos/clip.mp4"), 300ms);
+    const auto failure = handOverToRunningInstance(path, QStringLiteral("/videos/given-up.mp4"), 300ms);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains(QStringLiteral("answer"))) << failure->toStdString();
+
+    auto next = sendLater(path, QStringLiteral("/videos/next.mp4"));
+    EXPECT_FALSE(resultOf(next));
+    ASSERT_TRUE(spinUntil([&heard] { return !heard.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, std::vector<QString>{QStringLiteral("/videos/next.mp4")});
 }
 
 // The running program's own desktop and a later start's, in one process: the
