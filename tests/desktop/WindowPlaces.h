@@ -16,6 +16,8 @@ constexpr Point centreOf(int left, int top, int width, int height) {
 }
 constexpr Point ExtractAllButton = centreOf(3435, 4950, 1575, 435);
 constexpr Point PlayButton = centreOf(480, 4275, 1215, 435);
+// The middle of the preview, which a picture of the video's shape fills.
+constexpr Point PreviewMiddle = centreOf(60, 795, 6165, 1890);
 constexpr Point SliderNearItsEnd{PreviewLeft + (105 + 5700) / 15, PreviewTop + (2700 + 165) / 15};
 // The status bar, where the progress bar shows beside the status text.
 constexpr int StatusLeft = ClientLeft, StatusTop = ClientTop + 7590 / 15, StatusWidth = 6585 / 15,
