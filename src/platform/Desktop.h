@@ -12,6 +12,7 @@
 //   desktop.folderAnswers.push_back("/tmp/out");              // next folder picker
 //   desktop.onModal = [](QDialog& d) { ...; return QDialog::Accepted; };
 //   desktop.viewers = {"chm"};                               // file types with a viewer
+//   desktop.otherStart("/v/b.avi");                           // a later start hands a video over
 // A request with no scripted answer fails the test and is answered as if the
 // user cancelled.
 
