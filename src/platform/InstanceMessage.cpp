@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
 
 namespace strovane {
 
