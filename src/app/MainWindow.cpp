@@ -382,10 +382,11 @@ bool MainWindow::start() {
     setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
     splash.SplashClose();
+    // Later starts are heard from here on; one that came earlier is held.
+    m_desktop->takeOtherStarts([this](const QString& video) { answerOtherStart(*this, *m_desktop, video); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_desktop->takeOtherStarts([this](const QString& video) { answerOtherStart(*this, *m_desktop, video); });
     m_loaded = true;
     return true;
 }
