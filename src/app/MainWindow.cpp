@@ -99,6 +99,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The desktop outlives the window (a failed start's message comes after).
     m_desktop->takeOtherStarts({});
 }
 
