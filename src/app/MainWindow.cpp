@@ -4,6 +4,7 @@
 #include "app/ButtonKeys.h"
 #include "app/ControlStateTable.h"
 #include "app/Help.h"
+#include "app/OtherStart.h"
 #include "app/OutputOptions.h"
 #include "app/ScreenFit.h"
 #include "app/StatusLine.h"
@@ -104,7 +105,10 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     installWindowKeys(*this, desktop);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The desktop outlives the window (a failed start's message comes after).
+    m_desktop->takeOtherStarts({});
+}
 
 void MainWindow::buildInputControls(QWidget* client) {
     inputGroup = place(new QGroupBox(tr("Input Video File:"), client), 90, 150, 6315, 795);
@@ -397,6 +401,8 @@ bool MainWindow::start() {
     setIndexAndRun(*previewSizeCombo, 1, [this] { m_preview->applyPreviewSize(); });
 
     splash.SplashClose();
+    // Later starts are heard from here on; one that came earlier is held.
+    m_desktop->takeOtherStarts([this](const QString& video) { answerOtherStart(*this, *m_desktop, video); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(windowPosition(frameGeometry().size(), screen->availableGeometry()));

@@ -13,7 +13,30 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// A later start shows no window of its own: it hands its video to the
+// running program, which comes to the front. Where that fails the user is
+// told, rather than left wondering why nothing opened.
+int handOver(strovane::QtDesktop& desktop, const QString& video) {
+    const auto failure = desktop.handOverToRunningInstance(video);
+    if (!failure)
+        return 0;
+    const QString message =
+        video.isEmpty()
+            ? QCoreApplication::translate("main", "strovane: Strovane is already running, but %1.")
+                  .arg(*failure)
+            : QCoreApplication::translate("main",
+                                          "strovane: Strovane is already running, but %1; %2 was not opened.")
+                  .arg(*failure, video);
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Before Qt makes any thread: the extraction's worker and every other
@@ -44,19 +67,20 @@ int main(int argc, char* argv[]) {
                          QApplication::applicationDirPath() + QStringLiteral("/translations")))
         QApplication::installTranslator(&translation);
 
+    // "strovane VIDEO", as a file manager's "Open With" starts it: the video
+    // opens as if chosen with Browse, in this window once it is up, or in the
+    // one already running. Made absolute here, where the name was given.
+    const QStringList arguments = QApplication::arguments();
+    const QString video = arguments.size() > 1 ? QFileInfo(arguments.at(1)).absoluteFilePath() : QString();
+
     strovane::QtDesktop desktop;
     try {
         strovane::MainWindow window(desktop);
         if (!window.start())
-            return 0;
+            return desktop.anotherInstanceRuns() ? handOver(desktop, video) : 0;
         window.show();
-        // "strovane VIDEO", as a file manager's "Open With" starts it: the
-        // video opens as if chosen with Browse, once the window is up.
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1) {
-            const QString video = QFileInfo(arguments.at(1)).absoluteFilePath();
+        if (!video.isEmpty())
             QTimer::singleShot(0, &window, [&window, video] { window.preview().openVideo(video); });
-        }
         return QApplication::exec();
     } catch (const std::exception& error) {
         strovane::MsgBox(desktop, nullptr, QString::fromUtf8(error.what()), strovane::MsgButtons::OK,

@@ -12,6 +12,7 @@
 //   desktop.folderAnswers.push_back("/tmp/out");              // next folder picker
 //   desktop.onModal = [](QDialog& d) { ...; return QDialog::Accepted; };
 //   desktop.viewers = {"chm"};                               // file types with a viewer
+//   desktop.otherStart("/v/b.avi");                           // a later start hands a video over
 // A request with no scripted answer fails the test and is answered as if the
 // user cancelled.
 
@@ -19,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,12 @@ public:
     // True when this is the only running instance; holds the claim until the
     // Desktop goes. Asked once, before anything is shown.
     virtual bool claimSingleInstance() = 0;
+    // After a claim: who hears of later starts of the program, each asking
+    // to open a video (an absolute path) or, with "", only to bring the
+    // window to the front. Called from the event loop; a request that came
+    // before there was a handler is passed on once there is one. An empty
+    // handler stops passing them on.
+    virtual void takeOtherStarts(std::function<void(const QString& video)> handler) = 0;
 
     virtual MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/QtDesktop.h"
 
+#include "platform/InstanceMessage.h"
 #include "platform/MimeApps.h"
 
 #include <QCoreApplication>
@@ -152,12 +153,37 @@ QString QtDesktop::programFolder() const {
     return QCoreApplication::applicationDirPath();
 }
 
-bool QtDesktop::claimSingleInstance() {
+QString QtDesktop::runtimeFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    m_lock = std::make_unique<InstanceLock>(folder + QStringLiteral("/strovane.lock"));
-    return m_lock->tryClaim();
+    return folder;
+}
+
+bool QtDesktop::claimSingleInstance() {
+    m_lock = std::make_unique<InstanceLock>(runtimeFolder() + QStringLiteral("/strovane.lock"));
+    m_anotherRuns = !m_lock->tryClaim();
+    if (m_anotherRuns)
+        return false;
+    // Listening at once, so a start that comes while this one is still
+    // starting is heard; what it asks is held until the window takes it.
+    if (!m_server) {
+        m_server = std::make_unique<InstanceServer>(runtimeFolder() + QStringLiteral("/strovane.socket"));
+        // Without the socket the program still runs alone; later starts say
+        // that they could not reach it.
+        if (!m_server->listen())
+            qWarning("strovane: later starts cannot reach this one: %s", qPrintable(m_server->errorString()));
+    }
+    return true;
+}
+
+void QtDesktop::takeOtherStarts(std::function<void(const QString& video)> handler) {
+    if (m_server)
+        m_server->setHandler(std::move(handler));
+}
+
+std::optional<QString> QtDesktop::handOverToRunningInstance(const QString& video) {
+    return strovane::handOverToRunningInstance(runtimeFolder() + QStringLiteral("/strovane.socket"), video);
 }
 
 MsgAnswer QtDesktop::messageBox(QWidget* owner, const MessageRequest& request) {

@@ -1,9 +1,11 @@
 #pragma once
-// The Desktop of the running program: Qt's dialogs, QDesktopServices and a
-// lock file in the user's runtime folder.
+// The Desktop of the running program: Qt's dialogs, QDesktopServices, and a
+// lock file in the user's runtime folder with a local socket beside it, where
+// later starts hand their video over.
 
 #include "platform/Desktop.h"
 #include "platform/InstanceLock.h"
+#include "platform/InstanceServer.h"
 
 #include <memory>
 
@@ -28,6 +30,12 @@ class QtDesktop : public Desktop {
 public:
     QString programFolder() const override;
     bool claimSingleInstance() override;
+    void takeOtherStarts(std::function<void(const QString& video)> handler) override;
+    // The claim was refused: another instance runs.
+    bool anotherInstanceRuns() const { return m_anotherRuns; }
+    // After a refused claim: hands the video (absolute, "" for none) to the
+    // running instance. No value when it took it; else why not.
+    std::optional<QString> handOverToRunningInstance(const QString& video);
     MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) override;
     std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     QString pickDirectory(QWidget* owner, const FolderRequest& request) override;
@@ -36,7 +44,12 @@ public:
     bool openDocument(const QString& path) override;
 
 private:
+    // The user's own folder for the lock and the socket.
+    static QString runtimeFolder();
+
     std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<InstanceServer> m_server;
+    bool m_anotherRuns = false;
 };
 
 } // namespace strovane

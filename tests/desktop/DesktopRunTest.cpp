@@ -3,7 +3,10 @@
 // 1080p video the window answers the window manager's ping within a second
 // every time, its progress bar moves, clicks on it leave no trace after the
 // run, and closing it mid-run (answer: stop) ends the program with status 0,
-// the settings saved and only complete pictures on disk.
+// the settings saved and only complete pictures on disk. A later start of the
+// program with another video shows no window of its own: the running window
+// comes back to the front with that video open, and where the running one
+// hangs the later start says so and ends with a failure.
 
 #include "ProgramEnvironment.h"
 #include "WindowPlaces.h"
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -74,6 +79,31 @@ protected:
         const auto [left, top] = x.origin(window);
         return x.pixels(left + StatusLeft, top + StatusTop, StatusWidth, StatusHeight);
     }
+    // The colour in the middle of the preview, once it is mostly red or
+    // mostly blue (one-colour videos), within the limit; '?' otherwise.
+    char previewColour(xcb_window_t window) {
+        const auto [left, top] = x.origin(window);
+        const auto pixel = x.pixels(left + PreviewMiddle.x, top + PreviewMiddle.y, 1, 1);
+        if (pixel.size() < 3)
+            return '?';
+        const int blue = pixel[0], red = pixel[2]; // 24-bit screens keep pixels as B, G, R, unused
+        return red > 200 && blue < 60 ? 'r' : blue > 200 && red < 60 ? 'b' : '?';
+    }
+    bool previewTurns(xcb_window_t window, char colour) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (previewColour(window) != colour && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        return previewColour(window) == colour;
+    }
+    fs::path oneColourVideo(const std::string& colour, const std::string& name) {
+        const fs::path path = dir / "videos" / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_TRUE(runFfmpeg("-f lavfi -i color=c=" + colour +
+                              ":size=640x360:rate=25 -frames:v 10 -c:v libx264 " +
+                              "-preset ultrafast -pix_fmt yuv420p " + shellQuote(path)));
+        return path;
+    }
+
     int picturesWritten() const {
         std::error_code error;
         return fs::exists(out / "clip", error) ? static_cast<int>(filesIn(out / "clip").size()) : 0;
@@ -160,6 +190,56 @@ TEST_F(DesktopRunTest, AnExtractionAnswersTheDesktopShowsProgressDropsClicksAndS
     for (int k = 1; k <= written; ++k)
         EXPECT_TRUE(completePng(out / "clip" / ("Frame" + std::to_string(k) + ".png"))) << k;
     EXPECT_EQ(loadStoredSettings().format, "PNG") << "the shutdown saved the settings";
+}
+
+// "Open With" on a second video while the program runs: a later start in the
+// video's folder, named relative to it as a file manager may pass it.
+TEST_F(DesktopRunTest, ALaterStartOpensItsVideoInTheRunningWindow) {
+    const fs::path red = oneColourVideo("red", "red.mp4");
+    const fs::path blue = oneColourVideo("blue", "blue clip été.mp4");
+    const std::string program = STROVANE_RUNTIME_DIR "/strovane";
+    Child running = x.spawn({program, red.string()}, env);
+    const auto window = x.waitForWindowOf(running.pid(), "Strovane", 30s);
+    ASSERT_TRUE(window) << "no window of the program appeared";
+    ASSERT_TRUE(previewTurns(*window, 'r')) << "the first video did not show";
+    const auto windowsBefore = x.clients();
+    // Out of sight: only the running program can bring it back.
+    ASSERT_TRUE(x.run({"xdotool", "windowminimize", "--sync", std::to_string(*window)}));
+    EXPECT_EQ(previewColour(*window), '?') << "the window still shows";
+
+    Child later = x.spawn({"sh", "-c",
+                           "cd " + shellQuote(blue.parent_path()) + " && exec " + shellQuote(program) + " " +
+                               shellQuote(blue.filename())},
+                          env);
+    const auto status = later.waitForExit(30s);
+    ASSERT_TRUE(status) << "the later start did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(previewTurns(*window, 'b')) << "the running window did not come back with the video open";
+    EXPECT_EQ(x.clients(), windowsBefore) << "the later start showed a window of its own";
+
+    // A running program that hangs: the later start gives up, says so, and
+    // the video is not opened once the program goes on.
+    ASSERT_EQ(::kill(running.pid(), SIGSTOP), 0);
+    const fs::path told = dir / "refused.txt";
+    Child refused =
+        x.spawn({"sh", "-c",
+                 "exec " + shellQuote(program) + " " + shellQuote(red.string()) + " 2>" + shellQuote(told)},
+                env);
+    const auto refusedStatus = refused.waitForExit(30s);
+    ::kill(running.pid(), SIGCONT);
+    ASSERT_TRUE(refusedStatus) << "the later start did not end";
+    EXPECT_NE(*refusedStatus, 0);
+    const std::string message = readFile(told);
+    EXPECT_NE(message.find(red.string() + " was not opened"), std::string::npos) << message;
+    ASSERT_TRUE(x.ping(*window, 10s));
+    ASSERT_TRUE(x.ping(*window, 10s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(previewColour(*window), 'b') << "the video of the start that gave up was opened";
+
+    x.requestClose(*window);
+    const auto closed = running.waitForExit(30s);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, 0);
 }
 
 } // namespace

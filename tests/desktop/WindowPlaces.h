@@ -19,6 +19,8 @@ constexpr Point PlayButton = centreOf(480, 4275, 1215, 435);
 // The preview's panel; a picture shown at its own size sits in its middle.
 constexpr int ViewLeft = PreviewLeft + 60 / 15, ViewTop = PreviewTop + 795 / 15, ViewWidth = 6165 / 15,
               ViewHeight = 1890 / 15;
+// The middle of the preview, which a picture of the video's shape fills.
+constexpr Point PreviewMiddle = centreOf(60, 795, 6165, 1890);
 constexpr Point SliderNearItsEnd{PreviewLeft + (105 + 5700) / 15, PreviewTop + (2700 + 165) / 15};
 // Below the slider down to the status bar: the save options and the buttons.
 constexpr int ControlsTop = PreviewTop + (2700 + 330) / 15;

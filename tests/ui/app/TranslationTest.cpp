@@ -23,6 +23,7 @@
 #include "video/VideoView.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -273,6 +274,36 @@ std::vector<ShownText> aboutBoxWithoutItsSkin(TranslationTest& s) {
     return s.messageTexts();
 }
 
+// A later start hands a video over while the window cannot take it.
+std::vector<ShownText> otherStartWhileADialogIsOpen(TranslationTest& s) {
+    QDialog dialog(&s.w);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    s.desktop.messageAnswers.push_back(MsgAnswer::OK);
+    s.desktop.otherStart(QString::fromStdString(fixtureVideo(Fixture::H264Mp4).string()));
+    return s.messageTexts();
+}
+
+std::vector<ShownText> otherStartDuringRun(TranslationTest& s) {
+    s.open(Fixture::LongMjpegAvi, "clip.avi");
+    s.setOutputFolder(s.out);
+    QTimer probe;
+    probe.setInterval(0);
+    bool handed = false;
+    QObject::connect(&probe, &QTimer::timeout, [&s, &handed] {
+        if (!handed && s.w.exports().extracting()) {
+            handed = true;
+            s.desktop.otherStart(QString::fromStdString(fixtureVideo(Fixture::H264Mp4).string()));
+        }
+    });
+    probe.start();
+    s.desktop.messageAnswers.push_back(MsgAnswer::OK);
+    QTest::mouseClick(s.w.extractAllButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&s] { return !s.w.exports().extracting(); }, 60000));
+    EXPECT_TRUE(handed) << "the video was handed over during the run";
+    return s.messageTexts();
+}
+
 } // namespace reach
 
 // Every text shown reached the translation, and every text the program
@@ -312,6 +343,8 @@ const Case Cases[] = {
     {"CloseDuringRun", &reach::closeDuringRun},
     {"HelpCannotBeShown", &reach::helpCannotBeShown},
     {"AboutBoxWithoutItsSkin", &reach::aboutBoxWithoutItsSkin},
+    {"OtherStartWhileADialogIsOpen", &reach::otherStartWhileADialogIsOpen},
+    {"OtherStartDuringRun", &reach::otherStartDuringRun},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, TranslationCases, ::testing::ValuesIn(Cases),

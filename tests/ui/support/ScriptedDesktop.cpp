@@ -10,6 +10,19 @@ bool ScriptedDesktop::claimSingleInstance() {
     return !anotherInstanceRuns;
 }
 
+// Not among the calls: the window takes them at every start.
+void ScriptedDesktop::takeOtherStarts(std::function<void(const QString& video)> handler) {
+    otherStarts = std::move(handler);
+}
+
+void ScriptedDesktop::otherStart(const QString& video) {
+    if (!otherStarts) {
+        ADD_FAILURE() << "a later start with nobody to hear it: " << video.toStdString();
+        return;
+    }
+    otherStarts(video);
+}
+
 MsgAnswer ScriptedDesktop::messageBox(QWidget*, const MessageRequest& request) {
     calls.push_back(QStringLiteral("message"));
     messages.push_back(request);

@@ -12,6 +12,7 @@
 //   desktop.fileAnswers.push_back(std::nullopt);   // file dialog cancelled
 //   desktop.onModal = [](QDialog& box) { ...; return int(QDialog::Accepted); };
 //   desktop.viewers = {"html"};                    // a browser, no CHM viewer
+//   desktop.otherStart("/v/b.avi");                // a later start hands a video over
 //   ... then look at desktop.messages, desktop.calls ...
 
 #include "platform/Desktop.h"
@@ -39,6 +40,11 @@ public:
     // whether handing a file to it fails (no opener on the desktop).
     QStringList viewers;
     bool openFails = false;
+    // Who hears of later starts, as the window set it (takeOtherStarts).
+    std::function<void(const QString& video)> otherStarts;
+    // A later start of the program asking for a video ("" only to raise):
+    // passed on as the running program's event loop would.
+    void otherStart(const QString& video);
 
     // What was asked, in order.
     std::vector<MessageRequest> messages;
@@ -51,6 +57,7 @@ public:
 
     QString programFolder() const override { return m_folder; }
     bool claimSingleInstance() override;
+    void takeOtherStarts(std::function<void(const QString& video)> handler) override;
     MsgAnswer messageBox(QWidget* owner, const MessageRequest& request) override;
     std::optional<FileDialogAnswer> fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     QString pickDirectory(QWidget* owner, const FolderRequest& request) override;
