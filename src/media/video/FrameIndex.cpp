@@ -1,6 +1,7 @@
 #include "media/video/FrameIndex.h"
 
 #include "media/video/InputFile.h"
+#include "media/video/PictureCheck.h"
 #include "media/video/SampleTablePass.h"
 #include "media/video/StreamDecoder.h"
 
@@ -30,16 +31,23 @@ bool packetsMayBeFields(const AVFormatContext& format, const AVCodecParameters& 
            name == "vc1" || name == "mpegtsraw";
 }
 
-std::vector<PacketInfo> readPackets(InputFile& input) {
+// The decoding times of packets passed over for holding no picture go to
+// withoutPicture.
+std::vector<PacketInfo> readPackets(InputFile& input, std::vector<std::int64_t>& withoutPicture) {
     std::vector<PacketInfo> packets;
     const int stream = input.videoStream();
+    const PictureCheck pictures(*input.context()->streams[stream]->codecpar);
     PacketPtr packet = makePacket();
     while (input.read(packet.get())) {
         input.checkStopped();
         // Samples an edit list trims are decoded for their references but never shown.
-        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0)
-            packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
-                               (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0) {
+            if (pictures.holdsNoPicture(packet->data, packet->size))
+                withoutPicture.push_back(packet->dts);
+            else
+                packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
+                                   (packet->flags & AV_PKT_FLAG_KEY) != 0, packet->duration});
+        }
         av_packet_unref(packet.get());
     }
     return packets;
@@ -53,7 +61,7 @@ std::vector<PacketInfo> decodePictures(InputFile& input) {
     while (const AVFrame* frame = decoder.nextDecodedFrame()) {
         input.checkStopped();
         pictures.push_back({frame->best_effort_timestamp, frame->best_effort_timestamp, frame->pkt_pos,
-                            frame->pkt_size, frame->key_frame != 0});
+                            frame->pkt_size, frame->key_frame != 0, frame->pkt_duration});
     }
     return pictures;
 }
@@ -146,6 +154,19 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
         index.times.push_back(t);
         numberOf[order[rank]] = static_cast<int>(rank) + 1;
     }
+
+    // A frame time of one tick is the time base's own rate (GIF, ASF and
+    // others keep times in ticks and give that), unless the frames do come a
+    // tick apart: the typical spacing of the frames tells.
+    if (index.frameDuration == 1 && n >= 2) {
+        std::vector<std::int64_t> apart(n - 1);
+        for (std::size_t i = 1; i < n; ++i)
+            apart[i - 1] = index.times[i] - index.times[i - 1];
+        std::nth_element(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2),
+                         apart.end());
+        index.frameDuration = std::max<std::int64_t>(1, apart[apart.size() / 2]);
+    }
+    index.lastDuration = std::max<std::int64_t>(0, packets[order.back()].duration);
 
     index.naming = restarts || repeats ? FrameNaming::Counting
                    : ownTimes          ? FrameNaming::OwnTimes
@@ -244,6 +265,18 @@ void addListedFrames(FrameIndex& index, const std::vector<std::int64_t>& listed)
     }
 }
 
+// The listed frames less those at the given times (packets the container
+// lists that hold no picture: no frames).
+std::vector<std::int64_t> withoutEntriesAt(std::vector<std::int64_t> listed,
+                                           const std::vector<std::int64_t>& times) {
+    for (const std::int64_t t : times) {
+        const auto at = std::lower_bound(listed.begin(), listed.end(), t);
+        if (at != listed.end() && *at == t)
+            listed.erase(at);
+    }
+    return listed;
+}
+
 } // namespace
 
 FrameIndex buildFrameIndex(const std::string& path, IndexPass pass, std::function<bool()> stopped) {
@@ -263,15 +296,16 @@ FrameIndex buildFrameIndex(const std::string& path, IndexPass pass, std::functio
         return index;
     }
     std::vector<PacketInfo> packets;
+    std::vector<std::int64_t> withoutPicture;
     if (pass == IndexPass::Quickest && SampleTablePass::applies(input)) {
         SampleTablePass tableOnly(input);
-        packets = tableOnly.packets();
+        packets = tableOnly.packets(withoutPicture);
     } else {
-        packets = readPackets(input);
+        packets = readPackets(input, withoutPicture);
     }
     FrameIndex index = indexFromPackets(packets, step);
     index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
-    addListedFrames(index, listed);
+    addListedFrames(index, withoutEntriesAt(listed, withoutPicture));
     return index;
 }
 
@@ -295,7 +329,7 @@ const FrameIndex::Keyframe* FrameIndex::keyframeAtOrBefore(int k) const {
 std::int64_t FrameIndex::span() const {
     if (times.empty())
         return 0;
-    return times.back() - times.front() + frameDuration;
+    return times.back() - times.front() + lastFrameDuration();
 }
 
 } // namespace strovane::ff

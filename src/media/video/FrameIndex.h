@@ -65,6 +65,9 @@ struct FrameIndex {
     std::vector<std::int64_t> lostTimes;
     std::int64_t bytes = 0;         // size of all the stream's packets
     std::int64_t frameDuration = 0; // typical time between frames, 0 when unknown
+    // How long the last frame is shown: its packet's duration where the
+    // container gives one, else 0 (a frame time).
+    std::int64_t lastDuration = 0;
 
     // Frame number (from 1) of the frame shown at time t, 1 before the first.
     int numberAt(std::int64_t t) const;
@@ -72,6 +75,8 @@ struct FrameIndex {
     std::int64_t timeOf(int k) const;
     // The last keyframe whose number is at most k; nullptr when none.
     const Keyframe* keyframeAtOrBefore(int k) const;
+    // How long the last frame is shown (lastDuration, else frameDuration).
+    std::int64_t lastFrameDuration() const { return lastDuration > 0 ? lastDuration : frameDuration; }
     // From the first frame's time to the end of the last frame, 0 when unknown.
     std::int64_t span() const;
 };
@@ -79,7 +84,8 @@ struct FrameIndex {
 class InputFile;
 
 // The typical time between frames of input's video stream, in its time base
-// (25 fps where the stream gives no rate); at least 1.
+// (25 fps where the stream gives no rate); at least 1. (Where the stream's
+// rate is its time base's, a tick, the pass takes the frames' own spacing.)
 std::int64_t frameDurationOf(const InputFile& input);
 
 // How the packets are gone over: Quickest reads only the sample table where
@@ -105,6 +111,7 @@ struct PacketInfo {
     std::int64_t position;
     int size;
     bool key;
+    std::int64_t duration; // how long it is shown, 0 when the container does not say
 };
 // picturesInOrder: the entries are decoded pictures, already in display order.
 FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t frameDuration,

@@ -1,8 +1,11 @@
 #include "media/video/SampleTablePass.h"
 
+#include "media/video/PictureCheck.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -55,6 +58,39 @@ bool unfragmented(const std::string& path) {
     return whole;
 }
 
+// The bytes of the few samples looked into, read straight from the file
+// (the demuxer's reads fetch nothing while the pass runs).
+class SampleReader {
+public:
+    explicit SampleReader(const std::string& path) : m_path(path) {}
+    ~SampleReader() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SampleReader(const SampleReader&) = delete;
+    SampleReader& operator=(const SampleReader&) = delete;
+
+    // The size bytes at position, or nullptr where they cannot all be read
+    // (a sample cut off: a damaged one, which holds a picture for all we know).
+    const std::uint8_t* read(std::int64_t position, int size) {
+        if (m_fd < 0 && !m_tried) {
+            m_tried = true;
+            m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (m_fd < 0 || position < 0 || size <= 0)
+            return nullptr;
+        m_bytes.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::pread(m_fd, m_bytes.data(), m_bytes.size(), static_cast<off_t>(position));
+        return got == static_cast<ssize_t>(size) ? m_bytes.data() : nullptr;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_tried = false;
+    std::vector<std::uint8_t> m_bytes;
+};
+
 } // namespace
 
 bool SampleTablePass::applies(const InputFile& input) {
@@ -78,9 +114,11 @@ SampleTablePass::SampleTablePass(InputFile& input)
 
 // From the first sample, straight from the demuxer: the generic layer's
 // parser would look into the bytes, which are not there.
-std::vector<PacketInfo> SampleTablePass::packets() {
+std::vector<PacketInfo> SampleTablePass::packets(std::vector<std::int64_t>& withoutPicture) {
     AVFormatContext* format = m_input.context();
     const int stream = m_input.videoStream();
+    const PictureCheck pictures(*format->streams[stream]->codecpar);
+    SampleReader reader(m_input.path());
     const AVIndexEntry* first = avformat_index_get_entry(format->streams[stream], 0);
     std::vector<PacketInfo> packets;
     if (first == nullptr ||
@@ -95,9 +133,14 @@ std::vector<PacketInfo> SampleTablePass::packets() {
             continue;
         if (rc < 0)
             break;
-        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0)
-            packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
-                               (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0) {
+            if (pictures.looksAt(packet->size) &&
+                pictures.holdsNoPicture(reader.read(packet->pos, packet->size), packet->size))
+                withoutPicture.push_back(packet->dts);
+            else
+                packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,
+                                   (packet->flags & AV_PKT_FLAG_KEY) != 0, packet->duration});
+        }
         av_packet_unref(packet.get());
     }
     return packets;

@@ -28,8 +28,10 @@ public:
     SampleTablePass& operator=(const SampleTablePass&) = delete;
 
     // The video stream's packets from the first sample on, in the order and
-    // with the times, flags and sizes the demuxer gives.
-    std::vector<PacketInfo> packets();
+    // with the times, flags and sizes the demuxer gives, less those that hold
+    // no picture (PictureCheck: the bytes of small samples are read for it),
+    // whose decoding times go to withoutPicture.
+    std::vector<PacketInfo> packets(std::vector<std::int64_t>& withoutPicture);
 
 private:
     static int readNothing(void* self, std::uint8_t* buffer, int size);

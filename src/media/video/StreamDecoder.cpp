@@ -23,7 +23,8 @@ int threadTypesFor(AVCodecID codec) noexcept {
 }
 
 StreamDecoder::StreamDecoder(InputFile& input, int stream)
-    : m_input(input), m_stream(stream), m_packet(makePacket()), m_frame(makeFrame()) {
+    : m_input(input), m_stream(stream), m_packet(makePacket()), m_frame(makeFrame()),
+      m_pictures(*input.context()->streams[stream]->codecpar) {
     const AVStream* st = input.context()->streams[stream];
     const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
     if (decoder == nullptr)
@@ -61,10 +62,12 @@ bool StreamDecoder::feed() {
             continue;
         }
         // Frame threads take the setting with each packet, so it may change
-        // from one packet to the next.
-        m_codec->skip_frame = m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore
-                                  ? AVDISCARD_NONREF
-                                  : AVDISCARD_DEFAULT;
+        // from one packet to the next. A packet without a picture is still
+        // read for its parameter sets and markers; told it may skip, the
+        // decoder takes it without the failure "no picture" would be.
+        const bool skippable = (m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore) ||
+                               m_pictures.holdsNoPicture(m_packet->data, m_packet->size);
+        m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         const int rc = avcodec_send_packet(m_codec.get(), m_packet.get());
         av_packet_unref(m_packet.get());
         if (rc == AVERROR(ENOMEM))

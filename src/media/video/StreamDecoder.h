@@ -5,6 +5,7 @@
 
 #include "media/video/FfmpegPtr.h"
 #include "media/video/InputFile.h"
+#include "media/video/PictureCheck.h"
 
 #include <cstdint>
 
@@ -45,6 +46,7 @@ private:
     CodecContextPtr m_codec;
     PacketPtr m_packet;
     FramePtr m_frame;
+    PictureCheck m_pictures;
     bool m_inputDone = false;
     bool m_drained = false;
     int m_decodeErrors = 0;

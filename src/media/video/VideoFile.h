@@ -138,6 +138,10 @@ public:
     // The decoder marks the frame last yielded as a keyframe.
     bool CurrentIsKeyframe() const;
     // These and the audio properties never wait for the count pass.
+    // Frames per second: the stream's rate, except where that is only the
+    // tick of the stream's clock (GIF, ASF: frames timed one by one) and the
+    // frames come clearly less often: then their average, the count pass's
+    // frames over VideoDuration once it is in.
     double FrameRate() const;
     // bit/s: the stream's stored rate, else its size over its length once the
     // count pass is in (0 until then).
@@ -155,6 +159,8 @@ public:
     const std::string& path() const;
 
 private:
+    double averageFrameRate() const; // 0 when unknown
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     std::unique_ptr<Impl> m_checked; // what CheckFile opened, for this object's next Open

@@ -76,6 +76,8 @@ struct VideoFile::Impl {
     std::int64_t indexTimeAt(std::int64_t ms);
     // When listed frame k is shown, in timeBase (see ListedFrameAt).
     std::int64_t listedTime(int k);
+    // Where listed frame listed, the last, ends, in timeBase.
+    std::int64_t listedEnd(int listed);
 
     enum class Landing { Found, TooLate };
     Landing decodeForward(int target, Decoded held);

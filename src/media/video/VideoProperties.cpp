@@ -168,7 +168,30 @@ double VideoFile::FrameRate() const {
     if (st == nullptr)
         return 0;
     const AVRational rate = av_guess_frame_rate(m_impl->input->context(), const_cast<AVStream*>(st), nullptr);
-    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+    const double guessed = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+    // A rate of a frame every tick of the time base, or more, is the time
+    // base itself: formats that time each frame on its own (GIF, ASF) give
+    // it where frames come at varying times. Where the frames come clearly
+    // less often, their real average rate is the rate.
+    const AVRational tick = st->time_base;
+    if (guessed > 0 && (tick.num <= 0 || tick.den <= 0 || av_cmp_q(rate, av_inv_q(tick)) < 0))
+        return guessed;
+    const double average = averageFrameRate();
+    return average > 0 && (guessed <= 0 || average < guessed * 2 / 3) ? average : guessed;
+}
+
+// Frames over the time they are shown: the count pass's once it is in, else
+// the container's (its average rate, or its count over its length).
+double VideoFile::averageFrameRate() const {
+    const AVStream* st = m_impl->videoStream();
+    const std::int64_t ms = VideoDuration();
+    if (const std::optional<int> count = KnownFrameCount(); count && *count > 0 && ms > 0)
+        return *count * 1000.0 / static_cast<double>(ms);
+    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
+        return av_q2d(st->avg_frame_rate);
+    if (st->nb_frames > 0 && ms > 0)
+        return static_cast<double>(st->nb_frames) * 1000.0 / static_cast<double>(ms);
+    return 0;
 }
 
 int VideoFile::VideoBitrate() const {

@@ -194,6 +194,14 @@ std::int64_t VideoFile::Impl::listedTime(int k) {
                                                                    : later(lastListed, steps * step);
 }
 
+std::int64_t VideoFile::Impl::listedEnd(int listed) {
+    const ff::FrameIndex& idx = ensureIndex();
+    // The last frame found is shown as long as the container says; listed
+    // frames past it, a frame time.
+    const bool lastFound = listed == static_cast<int>(idx.times.size());
+    return later(listedTime(listed), lastFound ? idx.lastFrameDuration() : frameDuration());
+}
+
 void VideoFile::Seek(std::int64_t ms) {
     Impl& d = *m_impl;
     if (!d.decoder)
@@ -208,7 +216,7 @@ std::int64_t VideoFile::ListedDuration() {
     const int listed = ListedFrameCount();
     if (listed == 0 || d.ensureIndex().times.empty())
         return 0;
-    const std::int64_t end = later(d.listedTime(listed), d.frameDuration());
+    const std::int64_t end = d.listedEnd(listed);
     const std::int64_t front = d.ensureIndex().times.front();
     // Rounded up: the first whole ms at or past the end.
     return av_rescale_q_rnd(end > front ? end - front : 0, d.timeBase, AVRational{1, 1000},
@@ -223,7 +231,7 @@ int VideoFile::ListedFrameAt(std::int64_t ms) {
     if (d.ensureIndex().times.empty())
         return 1;
     const std::int64_t t = d.indexTimeAt(ms);
-    if (t >= later(d.listedTime(listed), d.frameDuration()))
+    if (t >= d.listedEnd(listed))
         return 0; // past the end of the last frame
     // The last frame shown at or before t; frame 1 before the first.
     int low = 1, high = listed;
