@@ -27,6 +27,21 @@ FrameBits frameNumber(VideoFile& video, int k) {
     return bits;
 }
 
+// The frame on screen at ms, or a failure naming the length; past the end of
+// the last frame nothing is on screen.
+FrameBits frameAt(VideoFile& video, std::int64_t ms) {
+    video.FrameCount(); // the length is the frames' own once the count pass is in
+    const std::int64_t length = video.VideoDuration();
+    if (length > 0 && ms >= length)
+        throw MediaError(video.path(), "has no frame at " + std::to_string(ms) + " ms (it is " +
+                                           std::to_string(length) + " ms long)");
+    video.Seek(ms);
+    FrameBits bits = video.GetFrameBits();
+    if (bits.empty())
+        throw MediaError(video.path(), "no frame could be decoded at " + std::to_string(ms) + " ms");
+    return bits;
+}
+
 } // namespace
 
 int runFrame(const std::vector<std::string>& words) {
@@ -54,10 +69,7 @@ int runFrame(const std::vector<std::string>& words) {
     if (number) {
         bits = frameNumber(video, static_cast<int>(*number));
     } else {
-        video.Seek(*time);
-        bits = video.GetFrameBits();
-        if (bits.empty())
-            throw MediaError(args.video, "no frame could be decoded at " + std::to_string(*time) + " ms");
+        bits = frameAt(video, *time);
     }
     if (*out == "-") {
         writeToStandardOutput(encodePicture(bits, format, "standard output"));
