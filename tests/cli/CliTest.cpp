@@ -129,6 +129,56 @@ TEST(Cli, OneFrameByNumberOrTime) {
     const CliResult past = runCli("frame " + video + " --number 61 --out c.bmp", dir.path());
     EXPECT_EQ(past.exitCode, 1);
     EXPECT_FALSE(fs::exists(dir / "c.bmp"));
+    // Past the end of the last frame (60 frames of 40 ms) there is none to
+    // write, as there is none past the last number.
+    ASSERT_EQ(runCli("frame " + video + " --time 2399 --out d.bmp", dir.path()).exitCode, 0);
+    EXPECT_EQ(shownFrameNumber(readBmp(dir / "d.bmp").view()), 60);
+    for (const char* time : {"2400", "99999"}) {
+        const CliResult late = runCli("frame " + video + " --time " + time + " --out e.bmp", dir.path());
+        EXPECT_EQ(late.exitCode, 1) << time;
+        EXPECT_NE(
+            late.err.find("h264-mp4: has no frame at " + std::string(time) + " ms (it is 2400 ms long)"),
+            std::string::npos)
+            << late.err;
+        EXPECT_FALSE(fs::exists(dir / "e.bmp"));
+    }
+}
+
+// A last sample holding only an end-of-stream marker: 11 frames, all written,
+// nothing lost, and no frame 12.
+TEST(Cli, ASampleWithoutAPictureIsNeitherAFrameNorALoss) {
+    TempDir dir;
+    const std::string video = shellQuote(fixtureVideo(Fixture::EndMarkerMp4));
+    const CliResult info = runCli("info " + video, dir.path());
+    EXPECT_NE(info.out.find("FrameCount: 11\n"), std::string::npos) << info.out;
+    const CliResult all = runCli("extract " + video, dir.path());
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    EXPECT_NE(all.out.find("wrote 11 of 11 frames"), std::string::npos) << all.out;
+    EXPECT_EQ(filesIn(dir / "end-marker-mp4").size(), 11u);
+    const CliResult twelfth = runCli("frame " + video + " --number 12 --out a.bmp", dir.path());
+    EXPECT_EQ(twelfth.exitCode, 1);
+    EXPECT_NE(twelfth.err.find("has no frame 12 (it has 11)"), std::string::npos) << twelfth.err;
+    ASSERT_EQ(runCli("frame " + video + " --number 11 --out b.bmp", dir.path()).exitCode, 0);
+    EXPECT_EQ(shownFrameNumber(readBmp(dir / "b.bmp").view()), 11);
+}
+
+// GIF and ASF give their clock's tick as the rate: info shows the frames'
+// average and the length to the end of the last frame.
+TEST(Cli, InfoOfFilesTimedFrameByFrame) {
+    TempDir dir;
+    const struct {
+        Fixture kind;
+        const char* rate;
+        const char* duration;
+    } cases[] = {{Fixture::VariableGif, "FrameRate: 9.708737864\n", "VideoDuration: 2060\n"},
+                 {Fixture::OneFpsAsf, "FrameRate: 1\n", "VideoDuration: 2000\n"}};
+    for (const auto& c : cases) {
+        const CliResult r = runCli("info " + shellQuote(fixtureVideo(c.kind)), dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.rate), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.duration), std::string::npos) << r.out;
+    }
 }
 
 TEST(Cli, BadUsageExitsTwoWithTheUsage) {

@@ -70,6 +70,9 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::SplicedPs, "spliced-ps", 64, 48, 120, 25, false, false},
     {Fixture::WrongSyncMp4, "wrong-sync-mp4", 64, 48, 120, 25, false, false},
     {Fixture::WrongSyncMpeg4Mp4, "wrong-sync-mpeg4-mp4", 64, 48, 120, 25, false, false},
+    {Fixture::EndMarkerMp4, "end-marker-mp4", 64, 48, 11, 25, false, false},
+    {Fixture::VariableGif, "variable-gif", 64, 48, 20, 20 / 2.06, false, false},
+    {Fixture::OneFpsAsf, "one-fps-asf", 128, 96, 2, 1, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -320,6 +323,30 @@ void make(Fixture kind, const fs::path& out) {
                        "-f mp4 " + o);
         if (ok)
             shiftSyncSamples(out);
+        break;
+    case Fixture::EndMarkerMp4: {
+        // The tool's parser makes an access unit of what follows a delimiter.
+        const fs::path raw = out.string() + ".h264";
+        ok = runFfmpeg(numberedSource(64, 48, 11) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
+                       shellQuote(raw));
+        if (ok) {
+            static const char delimiterAndEnd[] = {0, 0, 0, 1, 0x09, '\xf0', 0, 0, 0, 1, 0x0b};
+            writeFile(raw, readFile(raw) + std::string(delimiterAndEnd, sizeof delimiterAndEnd));
+            ok = runFfmpeg("-r 25 -i " + shellQuote(raw) + " -c copy -f mp4 " + o);
+        }
+        fs::remove(raw);
+        break;
+    }
+    case Fixture::VariableGif:
+        // Frame n at 10n + (n*n mod 7) hundredths: no rate fits the times
+        // but the clock's. The muxer shows the last as long as the one before.
+        // (A source of 100 a second, for the encoder's clock to count hundredths.)
+        ok = runFfmpeg("-f lavfi -i testsrc=s=64x48:r=100 -frames:v 20 "
+                       "-vf \"setpts='N*10+mod(N*N\\,7)'\" -fps_mode passthrough -f gif " +
+                       o);
+        break;
+    case Fixture::OneFpsAsf:
+        ok = runFfmpeg(numberedSource(128, 96, 2) + "-r 1 -c:v wmv2 -q:v 2 -f asf " + o);
         break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +

@@ -97,6 +97,15 @@ enum class Fixture {
     // The same with MPEG-4 part 2, whose decoder presents the pictures made
     // from there, without their references, as if they were whole.
     WrongSyncMpeg4Mp4,
+    // H.264 in MP4: 11 numbered frames, then a 12th (last) sample holding
+    // only an access unit delimiter and an end-of-stream marker, no picture.
+    EndMarkerMp4,
+    // An animated GIF of 20 frames shown 8 to 13 hundredths each, 2.06 s in
+    // all, the last for 12: the stream's rate is its clock's (100 ticks a second).
+    VariableGif,
+    // WMV2 in ASF, 2 frames a second apart: the stream's rate is its clock's
+    // (1000 ticks a second) and no packet says how long a frame is shown.
+    OneFpsAsf,
 };
 
 struct FixtureInfo {

@@ -1,8 +1,11 @@
 // The awkward kinds real files are, beyond what the numbered fixtures show:
-// pictures turned by the stream, dropped and trimmed frames, a damaged tail,
-// figures the container gets wrong, decoders that race.
+// pictures turned by the stream, dropped and trimmed frames, samples without
+// a picture, a damaged tail, figures the container gets wrong, decoders that
+// race.
 
+#include "media/video/FrameIndex.h"
 #include "media/video/VideoFile.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -128,6 +131,54 @@ TEST(TruncatedMp4, YieldsEveryFrameThatDecodesAndSaysWhereItStopped) {
     video.SeekFrame(yielded);
     ASSERT_FALSE(video.GetFrameBits().empty());
     EXPECT_EQ(video.CurrentFrame(), yielded);
+}
+
+// A last sample holding only an end-of-stream marker is no frame: not
+// counted, not listed, not a failure, and no frame 12 to seek to.
+TEST(EndMarker, ASampleWithoutAPictureIsNoFrame) {
+    VideoFile video;
+    const std::string path = fixtureVideo(Fixture::EndMarkerMp4).string();
+    video.Open(path);
+    EXPECT_EQ(framesTheToolDecodes(path), 11);
+    EXPECT_EQ(video.FrameCount(), 11);
+    EXPECT_EQ(video.DeclaredFrameCount(), 11);
+    EXPECT_EQ(video.ListedFrameCount(), 11);
+    EXPECT_EQ(video.ListedFrameAt(439), 11);
+    EXPECT_EQ(video.ListedFrameAt(440), 0) << "the marker's time shows no frame";
+    for (const ff::IndexPass pass : {ff::IndexPass::Quickest, ff::IndexPass::ReadingEverySample})
+        EXPECT_EQ(ff::buildFrameIndex(path, pass).count, 11) << "both ways over the samples agree";
+    const std::vector<int> shown = shownNumbers(video);
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown.back(), 11);
+    EXPECT_EQ(video.DecodeErrors(), 0);
+    for (const int k : {11, 12}) {
+        video.SeekFrame(k);
+        EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), 11) << "frame " << k;
+        EXPECT_TRUE(video.GetFrameBits().empty()) << "nothing after frame 11";
+    }
+    video.Seek(430);
+    EXPECT_EQ(shownFrameNumber(video.GetFrameBits().view()), 11);
+    EXPECT_EQ(video.DecodeErrors(), 0) << "seeking past the marker fails nothing either";
+}
+
+// The same sample with its bytes zeroed is damage, not a marker: it stays
+// listed, so the frame it held counts as lost.
+TEST(EndMarker, AZeroedSampleIsStillALoss) {
+    TempDir dir;
+    const auto damaged = dir / "zeroed-last.mp4";
+    std::string bytes = readFile(fixtureVideo(Fixture::EndMarkerMp4));
+    const std::string lastSample("\0\0\0\x02\x09\xf0\0\0\0\x01\x0b", 11);
+    const auto at = bytes.rfind(lastSample);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, lastSample.size(), std::string(lastSample.size(), '\0'));
+    writeFile(damaged, bytes);
+
+    VideoFile video;
+    video.Open(damaged.string());
+    EXPECT_EQ(video.DeclaredFrameCount(), 12);
+    EXPECT_EQ(shownNumbers(video).size(), 11u);
+    EXPECT_EQ(video.FrameCount(), 11) << "the count is what decoded";
+    EXPECT_GT(video.DeclaredFrameCount(), video.FrameCount()) << "so the frame is a loss";
 }
 
 // Where the container's figure is a marker or a guess, the frames tell.

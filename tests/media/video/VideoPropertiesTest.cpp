@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -59,6 +60,37 @@ TEST(VideoProperties, ContainersWithoutStoredRatesOrCounts) {
     EXPECT_GT(video.VideoBitrate(), 0);
     EXPECT_FALSE(video.HasAudio());
     EXPECT_EQ(video.AudioFormatTag(), 0);
+}
+
+// GIF and ASF time each frame on its own, and give their clock's tick as the
+// stream's rate: the rate is the frames' average, and the length runs to the
+// end of the last frame, shown as long as its packet says (else a frame time).
+TEST(VideoProperties, FilesTimedFrameByFrame) {
+    const struct {
+        Fixture kind;
+        int frames;
+        std::int64_t duration; // ms, as the ffprobe tool gives it
+        double rate;
+        int lastStartsAt; // ms
+    } cases[] = {{Fixture::VariableGif, 20, 2060, 20 / 2.06, 1940}, {Fixture::OneFpsAsf, 2, 2000, 1, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fixtureInfo(c.kind).name);
+        VideoFile video;
+        video.Open(fixtureVideo(c.kind).string());
+        ASSERT_EQ(video.FrameCount(), c.frames);
+        EXPECT_EQ(video.VideoDuration(), c.duration);
+        EXPECT_EQ(video.ListedDuration(), c.duration);
+        EXPECT_NEAR(video.FrameRate(), c.rate, 1e-6);
+        EXPECT_EQ(video.ListedFrameAt(c.duration - 1), c.frames) << "the last frame is on screen to the end";
+        EXPECT_EQ(video.ListedFrameAt(c.duration), 0);
+        video.Seek(c.lastStartsAt - 1);
+        ASSERT_FALSE(video.GetFrameBits().empty());
+        EXPECT_EQ(video.CurrentFrame(), c.frames - 1);
+        video.Seek(c.duration - 1);
+        ASSERT_FALSE(video.GetFrameBits().empty());
+        EXPECT_EQ(video.CurrentFrame(), c.frames);
+        EXPECT_EQ(video.CurrentTime(), c.lastStartsAt);
+    }
 }
 
 TEST(VideoProperties, PixelAspectOfTheUprightPicture) {
