@@ -174,10 +174,10 @@ double VideoFile::FrameRate() const {
     // it where frames come at varying times. Where the frames come clearly
     // less often, their real average rate is the rate.
     const AVRational tick = st->time_base;
-    if (guessed > 0 && (tick.num <= 0 || tick.den <= 0 || av_cmp_q(rate, av_inv_q(tick)) < 0))
+    if (guessed <= 0 || tick.num <= 0 || tick.den <= 0 || av_cmp_q(rate, av_inv_q(tick)) < 0)
         return guessed;
     const double average = averageFrameRate();
-    return average > 0 && (guessed <= 0 || average < guessed * 2 / 3) ? average : guessed;
+    return average > 0 && average < guessed * 2 / 3 ? average : guessed;
 }
 
 // Frames over the time they are shown: the count pass's once it is in, else
