@@ -120,6 +120,7 @@ void VideoInfoDialog::takeFrameCount(int count) {
     frameCountField->setText(number(count));
     videoDurationField->setText(number(video->VideoDuration()));
     videoBitRateField->setText(number(video->VideoBitrate()));
+    frameRateField->setText(generalNumber(video->FrameRate())); // frames over length, where timed one by one
     m_countPending = false;
     video->Close();
 }

@@ -3,6 +3,7 @@
 
 #include "VideoWindow.h"
 
+#include "media/video/FrameIndexCache.h"
 #include "media/video/VideoFile.h"
 #include "support/Layout.h"
 #include "support/TempDir.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 namespace strovane {
@@ -111,6 +113,25 @@ TEST_F(VideoInfoTest, AnEmptyInputFieldOpensNothing) {
     EXPECT_TRUE(desktop.modalTitles.empty());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(dialog(), nullptr);
+}
+
+// An ASF gives its clock's tick (1000 a second) as the rate: the rate shown
+// is the frames' average, which comes with the count pass, and is filled in
+// with the count where the pass is in only after the dialog has read the file.
+TEST_F(VideoInfoTest, TheRateOfAFileTimedFrameByFrameComesWithTheCount) {
+    open(Fixture::H264Mp4);
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "two-seconds.asf").string());
+    ASSERT_TRUE(QFile::copy(pathOf(Fixture::OneFpsAsf), path));
+    w.videoPathEdit->setText(path);
+    ff::holdFramePasses(true);
+    QTimer::singleShot(300, [] { ff::holdFramePasses(false); });
+    whileShown([](VideoInfoDialog& info) {
+        EXPECT_EQ(info.frameCountField->text(), "2");
+        EXPECT_EQ(info.frameRateField->text(), "1");
+        EXPECT_EQ(info.videoDurationField->text(), "2000");
+    });
+    ff::holdFramePasses(false);
 }
 
 TEST_F(VideoInfoTest, ComingBackToTheDialogReadsTheFileAgain) {
