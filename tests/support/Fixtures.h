@@ -51,13 +51,17 @@ enum class Fixture {
     Rotated180,       // H.264 in MP4 stored 64x48, to be shown turned half round
     Mirrored,         // H.264 in MP4 stored 64x48, to be shown mirrored left to right
     // Awkward kinds real files are:
-    XvidAvi,         // MPEG-4 part 2 in AVI, two B-frames, open groups of pictures, no stored times
-    PackedAvi,       // the same with single B-frames packed DivX-style into the chunk before
-    TsOneKeyframe,   // H.264 in MPEG-TS with one keyframe for 80 frames (a saved HLS segment)
-    SplicedMkv,      // H.264 in Matroska whose times restart at 0 at frame 41 (keyframe)
-    Theora444,       // Theora 4:4:4 in Ogg, 65x49
-    RawMpeg1,        // a raw MPEG-1 elementary stream: no container, no times
-    InterlacedPs,    // interlaced MPEG-2 (field pictures) in a program stream
+    XvidAvi,       // MPEG-4 part 2 in AVI, two B-frames, open groups of pictures, no stored times
+    PackedAvi,     // the same with single B-frames packed DivX-style into the chunk before
+    TsOneKeyframe, // H.264 in MPEG-TS with one keyframe for 80 frames (a saved HLS segment)
+    SplicedMkv,    // H.264 in Matroska whose times restart at 0 at frame 41 (keyframe)
+    Theora444,     // Theora 4:4:4 in Ogg, 65x49
+    RawMpeg1,      // a raw MPEG-1 elementary stream: no container, no times
+    InterlacedPs,  // interlaced MPEG-2 (field pictures) in a program stream
+    // 12 frames of H.264 in MP4, 160x120 at 25 interlaced frames a second,
+    // top field first, each field from its own instant of bars moving
+    // sideways (so the frames comb), a keyframe every 6 frames, B-frames.
+    InterlacedH264,
     SeiRotated,      // H.264 in Matroska turned by a display-orientation message in the stream
     DroppedFrameAvi, // MPEG-4 part 2 in AVI whose 21st chunk is empty: 39 pictures, frame 21 at 840 ms
     TrimmedMp4,      // H.264 MP4 cut by stream copy from 1.3 s: an edit list trims samples kept in the file
