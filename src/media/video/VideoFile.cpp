@@ -5,6 +5,10 @@
 #include "media/video/FrameIndexCache.h"
 #include "media/video/VideoFileImpl.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -231,8 +235,11 @@ ff::FramePtr VideoFile::Impl::deinterlaced(const Decoded& f) {
     const Decoded previous = std::move(before);
     before = {};
     if (frame.format == undeinterlaced) {
-        if (frame.interlaced_frame)
-            ff::fail(path, "cannot deinterlace pictures of this pixel format");
+        if (frame.interlaced_frame) {
+            const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
+            ff::fail(path,
+                     std::string("cannot deinterlace pictures of pixel format ") + (name ? name : "unknown"));
+        }
         return nullptr;
     }
     if (!deinterlacer || deinterlacerLast != &frame || !deinterlacer->accepts(frame)) {

@@ -219,3 +219,39 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DeinterlaceKeeps,
                          fixtureTestName);
 
 } // namespace
+
+// bwdif takes planar YUV and grey pictures. Packed RGB flagged progressive
+// needs no deinterlacer and passes; flagged interlaced, it is refused by name.
+TEST(Deinterlace, PicturesBwdifCannotTakeAreKeptOrRefusedByName) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* fieldOrder;
+        bool interlaced;
+    };
+    for (const Case& c :
+         {Case{"progressive.mkv", "progressive", false}, Case{"interlaced.mkv", "tt", true}}) {
+        const std::string path = (dir / c.name).string();
+        const std::string command =
+            std::string("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+                        "testsrc2=size=64x48:rate=25 -frames:v 5 -c:v ffv1 -pix_fmt bgr0 "
+                        "-field_order ") +
+            c.fieldOrder + " " + shellQuote(path);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        if (!c.interlaced) {
+            const std::vector<FrameBits> plain = readAll(path, {});
+            const std::vector<FrameBits> frames = readAll(path, deinterlaced());
+            ASSERT_EQ(frames.size(), 5u);
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                EXPECT_TRUE(sameBytes(frames[i], plain[i])) << "frame " << i + 1;
+            continue;
+        }
+        try {
+            readAll(path, deinterlaced());
+            ADD_FAILURE() << "an interlaced bgr0 picture was not refused";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(contains(e.what(), path)) << e.what();
+            EXPECT_TRUE(contains(e.what(), "cannot deinterlace pictures of pixel format bgr0")) << e.what();
+        }
+    }
+}
