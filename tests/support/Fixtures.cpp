@@ -60,6 +60,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
     {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
+    {Fixture::AnamorphicRotated, "anamorphic-rotated-mp4", 48, 64, 5, 25, false, false},
     {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
     {Fixture::CutShortMp4, "cut-short-mp4", 64, 48, 30, 25, false, false},
     {Fixture::DailyMkv, "daily-mkv", 64, 48, 40, 1.0 / 86400, false, false},
@@ -177,6 +178,12 @@ void make(Fixture kind, const fs::path& out) {
             setDisplayMatrix(out, -1, 0, 0, -1);
         else if (ok)
             setDisplayMatrix(out, -1, 0, 0, 1);
+        break;
+    case Fixture::AnamorphicRotated:
+        ok = runFfmpeg(numberedSource(64, 48, 5) +
+                       "-vf setsar=4/3 -c:v libx264 -preset veryfast -bf 0 -f mp4 " + o);
+        if (ok)
+            setDisplayMatrix(out, 0, 1, -1, 0);
         break;
     case Fixture::SizeChange: {
         const fs::path a = out.string() + ".a.h264", b = out.string() + ".b.h264";

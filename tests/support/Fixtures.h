@@ -68,6 +68,10 @@ enum class Fixture {
     TruncatedMp4,    // 320x240 H.264 MP4 of 180 frames cut off half-way (sample table complete)
     UndecodableLastAvi, // Motion JPEG in AVI whose last (30th) picture's bytes are zeroed: 29 decode
     AnamorphicPs, // MPEG-2 in a program stream, stored 64x48, shown at 16:9 (pixels 4:3 wide), as on DVD
+    // H.264 in MP4 stored 64x48 with pixels 4:3 wide, shown turned a quarter
+    // turn clockwise: upright 48x64 with pixels 3:4 (not in the numbered
+    // set: its bars lie across the upright picture).
+    AnamorphicRotated,
     // Long enough that writing every frame takes a while: 200 numbered
     // frames of 640x360 Motion JPEG in AVI (not in the numbered set, to keep
     // the generic tests quick).

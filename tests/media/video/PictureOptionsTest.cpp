@@ -104,6 +104,27 @@ TEST(SquarePixels, AnamorphicPicturesAreWidenedToTheirDisplayShape) {
     EXPECT_LT(light[34], 0.15);
 }
 
+// A picture shown turned a quarter turn has its stored rows scaled: the
+// upright width changes, and the bars lying across the upright picture stay
+// on the rows they were on.
+TEST(SquarePixels, TurnedPicturesWidenTheirUprightWidth) {
+    const std::string path = fixtureVideo(Fixture::AnamorphicRotated).string();
+    PictureOptions square;
+    square.squarePixels = true;
+    const std::vector<FrameBits> plain = readAll(path, {});
+    const std::vector<FrameBits> shown = readAll(path, square);
+    ASSERT_EQ(shown.size(), plain.size());
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const FrameView s = shown[i].view(), p = plain[i].view();
+        ASSERT_EQ(p.width(), 48);
+        ASSERT_EQ(s.width(), 36); // 48 * 3/4
+        ASSERT_EQ(s.height(), 64);
+        for (int y = 0; y < 64; ++y)
+            EXPECT_NEAR(s.row(y)[3 * 18 + 1], p.row(y)[3 * 24 + 1], 12) << "frame " << i + 1 << " row " << y;
+    }
+}
+
 TEST(SquarePixels, SquarePixelsAreLeftAsStored) {
     PictureOptions square;
     square.squarePixels = true;
