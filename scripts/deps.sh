@@ -10,7 +10,7 @@ STROVANE_PACKAGES=(
   # the sources (a CI run, the sanitizer build) compiles only what changed
   ccache
   # engine: FFmpeg's libraries and the image libraries
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils

@@ -61,6 +61,8 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"to", true},
                                            {"fps", true},
                                            {"keyframes", false},
+                                           {"square-pixels", false},
+                                           {"deinterlace", false},
                                            {"name", true},
                                            {"manifest", true},
                                            {"list", true},
@@ -78,6 +80,7 @@ int runExtract(const std::vector<std::string>& words) {
     settings.format = &outputFormat(args.value("format"));
     settings.outDir = args.value("out").value_or(".");
     settings.select = selectionOptions(args);
+    settings.pictures = pictureOptions(args);
     settings.name = nameOption(args);
     settings.overwrite = args.has("overwrite");
     settings.skipExisting = args.has("skip-existing");

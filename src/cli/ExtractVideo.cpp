@@ -63,6 +63,7 @@ VideoOutcome extract(const std::string& path, const ExtractSettings& settings,
     VideoFile video;
     // A file that keeps the open waiting (a hung network mount) gives way to Ctrl-C at once.
     video.SetStopFlag(&stopRequested());
+    video.SetPictureOptions(settings.pictures);
     video.Open(path);
     if (!video.HasVideo())
         throw MediaError(path, "has no video track");

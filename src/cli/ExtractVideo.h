@@ -2,9 +2,10 @@
 // One video of an extract run: its frames as pictures in its own subfolder.
 
 #include "cli/Manifest.h"
-#include "media/naming/FrameNaming.h"
 #include "media/image/ImageFormats.h"
+#include "media/naming/FrameNaming.h"
 #include "media/pipeline/ExtractFrames.h"
+#include "media/video/VideoFile.h"
 
 #include <atomic>
 #include <set>
@@ -16,6 +17,7 @@ struct ExtractSettings {
     const ImageFormat* format = nullptr;
     std::string outDir;
     FrameSelection select;
+    PictureOptions pictures;
     naming::NamePattern name;
     bool overwrite = false;
     bool skipExisting = false;

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
+#include "cli/SelectionOptions.h"
 #include "cli/StandardOutput.h"
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
@@ -45,8 +46,12 @@ FrameBits frameAt(VideoFile& video, std::int64_t ms) {
 } // namespace
 
 int runFrame(const std::vector<std::string>& words) {
-    const Arguments args =
-        parseArguments(words, {{"number", true}, {"time", true}, {"out", true}, {"format", true}});
+    const Arguments args = parseArguments(words, {{"number", true},
+                                                  {"time", true},
+                                                  {"out", true},
+                                                  {"format", true},
+                                                  {"square-pixels", false},
+                                                  {"deinterlace", false}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -62,6 +67,7 @@ int runFrame(const std::vector<std::string>& words) {
     const auto time = args.number("time", 0, std::numeric_limits<std::int64_t>::max() / 1000);
 
     VideoFile video;
+    video.SetPictureOptions(pictureOptions(args));
     video.Open(args.video);
     if (!video.HasVideo())
         throw MediaError(args.video, "has no video track");

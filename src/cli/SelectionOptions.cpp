@@ -115,6 +115,13 @@ FrameSelection selectionOptions(const Arguments& args) {
     return s;
 }
 
+PictureOptions pictureOptions(const Arguments& args) {
+    PictureOptions options;
+    options.squarePixels = args.has("square-pixels");
+    options.deinterlace = args.has("deinterlace");
+    return options;
+}
+
 naming::NamePattern nameOption(const Arguments& args) {
     const auto text = args.value("name");
     if (!text)

@@ -6,6 +6,7 @@
 #include "cli/Arguments.h"
 #include "media/naming/FrameNaming.h"
 #include "media/pipeline/ExtractFrames.h"
+#include "media/video/VideoFile.h"
 
 namespace strovane::cli {
 
@@ -16,6 +17,9 @@ FrameSelection selectionOptions(const Arguments& args);
 // options ("--from 51 selects no frame: the video has 50 frames, 2000 ms");
 // "" when it holds some, or there is no range.
 std::string emptyRangeReason(const FrameSelection& select, VideoFile& video);
+
+// --square-pixels, --deinterlace: how the pictures are made from the frames.
+PictureOptions pictureOptions(const Arguments& args);
 
 // --name, or the program's own Frame<k>.
 naming::NamePattern nameOption(const Arguments& args);

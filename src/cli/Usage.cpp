@@ -14,6 +14,7 @@ std::string commandUsage(const std::string& command) {
         return std::string(
                    "strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [--format FMT] [--out DIR]\n"
                    "                     [--from F] [--to F] [--every N] [--fps R] [--keyframes]\n"
+                   "                     [--square-pixels] [--deinterlace]\n"
                    "                     [--name PATTERN] [--manifest FILE] [--skip-existing]\n"
                    "                     [--overwrite] [--sync] [--quiet]\n"
                    "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k the frame's number in the\n"
@@ -32,6 +33,10 @@ std::string commandUsage(const std::string& command) {
                "                  instant from the start (R: 2, 0.5, 30000/1001)\n"
                "  --every N       every N-th of the frames chosen (default: every frame)\n"
                "                  Range first, then keyframes, then --fps, then --every.\n"
+               "  --square-pixels scale each picture to the shape the video is shown in (a 720x576\n"
+               "                  picture shown at 16:9 becomes 1024x576; default: the stored pixels)\n"
+               "  --deinterlace   deinterlace the frames flagged interlaced (bwdif, one picture per\n"
+               "                  frame); progressive frames are kept as they are\n"
                "  --name PATTERN  picture names with one %d field, as frame_%06d (default: Frame%d)\n"
                "  --manifest FILE one row per picture (video, file, frame, time_ms, timestamp,\n"
                "                  keyframe, bytes) as .csv or .jsonl, written whole at the end\n"
@@ -44,10 +49,13 @@ std::string commandUsage(const std::string& command) {
                "  holds no frame of a video (it is named, and the others go on).\n";
     if (command == "frame")
         return std::string("strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
+                           "                   [--square-pixels] [--deinterlace]\n"
                            "  Writes one frame to FILE (used as given; no extension is added), or to\n"
                            "  standard output when FILE is -. An existing FILE must be a regular file.\n"
                            "  --number K    the K-th frame, counting from 1\n"
                            "  --time MS     the frame shown at MS milliseconds\n"
+                           "  --square-pixels  scale the picture to the shape the video is shown in\n"
+                           "  --deinterlace    deinterlace the frame if it is flagged interlaced (bwdif)\n"
                            "  --format FMT  ") +
                formatChoices() + "\n";
     return usageText();

@@ -51,6 +51,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::Theora444, "theora-444-ogv", 65, 49, 40, 25, false, true},
     {Fixture::RawMpeg1, "raw-mpeg1", 128, 96, 60, 25, false, true},
     {Fixture::InterlacedPs, "interlaced-ps", 64, 48, 40, 25, false, true},
+    {Fixture::InterlacedH264, "interlaced-h264", 160, 120, 12, 25, false, false},
     // Not in the numbered set: the tool's own decode is not turned, and the
     // last three are not one picture every 40 ms from frame 1.
     {Fixture::SeiRotated, "sei-rotated-mkv", 48, 64, 20, 25, false, false},
@@ -59,6 +60,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::TruncatedMp4, "truncated-mp4", 320, 240, 0, 25, false, false},
     {Fixture::UndecodableLastAvi, "undecodable-last-avi", 64, 48, 29, 25, false, false},
     {Fixture::AnamorphicPs, "anamorphic-ps", 64, 48, 30, 25, false, true},
+    {Fixture::AnamorphicRotated, "anamorphic-rotated-mp4", 48, 64, 5, 25, false, false},
     {Fixture::LongMjpegAvi, "long-mjpeg-avi", 640, 360, 200, 25, false, false},
     {Fixture::CutShortMp4, "cut-short-mp4", 64, 48, 30, 25, false, false},
     {Fixture::DailyMkv, "daily-mkv", 64, 48, 40, 1.0 / 86400, false, false},
@@ -180,6 +182,12 @@ void make(Fixture kind, const fs::path& out) {
         else if (ok)
             setDisplayMatrix(out, -1, 0, 0, 1);
         break;
+    case Fixture::AnamorphicRotated:
+        ok = runFfmpeg(numberedSource(64, 48, 5) +
+                       "-vf setsar=4/3 -c:v libx264 -preset veryfast -bf 0 -f mp4 " + o);
+        if (ok)
+            setDisplayMatrix(out, 0, 1, -1, 0);
+        break;
     case Fixture::SizeChange: {
         const fs::path a = out.string() + ".a.h264", b = out.string() + ".b.h264";
         ok = runFfmpeg(numberedSource(64, 48, 10) + "-c:v libx264 -preset veryfast -bf 0 -f h264 " +
@@ -239,6 +247,15 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::InterlacedPs:
         ok = runFfmpeg(numberedSource(64, 48, 40) +
                        "-c:v mpeg2video -flags +ilme+ildct -top 1 -bf 2 -q:v 2 -f vob " + o);
+        break;
+    case Fixture::InterlacedH264:
+        // Bars sliding 5 pixels a picture over a slow vertical ramp, two
+        // pictures of 50 a second woven into each frame.
+        ok = runFfmpeg("-f lavfi -i \"color=c=black:s=160x120:r=50,format=yuv420p,"
+                       "geq=lum='if(mod(floor((X+N*5)/12)\\,2)\\,200\\,30)+Y/4':cb=128:cr=128\" "
+                       "-vf \"tinterlace=mode=interleave_top,fieldorder=tff\" -c:v libx264 -preset veryfast "
+                       "-flags +ilme+ildct -x264-params tff=1 -g 6 -bf 2 -frames:v 12 -f mp4 " +
+                       o);
         break;
     case Fixture::SeiRotated:
         // Turned by the stream alone: the container keeps no matrix.

@@ -51,19 +51,27 @@ enum class Fixture {
     Rotated180,       // H.264 in MP4 stored 64x48, to be shown turned half round
     Mirrored,         // H.264 in MP4 stored 64x48, to be shown mirrored left to right
     // Awkward kinds real files are:
-    XvidAvi,         // MPEG-4 part 2 in AVI, two B-frames, open groups of pictures, no stored times
-    PackedAvi,       // the same with single B-frames packed DivX-style into the chunk before
-    TsOneKeyframe,   // H.264 in MPEG-TS with one keyframe for 80 frames (a saved HLS segment)
-    SplicedMkv,      // H.264 in Matroska whose times restart at 0 at frame 41 (keyframe)
-    Theora444,       // Theora 4:4:4 in Ogg, 65x49
-    RawMpeg1,        // a raw MPEG-1 elementary stream: no container, no times
-    InterlacedPs,    // interlaced MPEG-2 (field pictures) in a program stream
+    XvidAvi,       // MPEG-4 part 2 in AVI, two B-frames, open groups of pictures, no stored times
+    PackedAvi,     // the same with single B-frames packed DivX-style into the chunk before
+    TsOneKeyframe, // H.264 in MPEG-TS with one keyframe for 80 frames (a saved HLS segment)
+    SplicedMkv,    // H.264 in Matroska whose times restart at 0 at frame 41 (keyframe)
+    Theora444,     // Theora 4:4:4 in Ogg, 65x49
+    RawMpeg1,      // a raw MPEG-1 elementary stream: no container, no times
+    InterlacedPs,  // interlaced MPEG-2 (field pictures) in a program stream
+    // 12 frames of H.264 in MP4, 160x120 at 25 interlaced frames a second,
+    // top field first, each field from its own instant of bars moving
+    // sideways (so the frames comb), a keyframe every 6 frames, B-frames.
+    InterlacedH264,
     SeiRotated,      // H.264 in Matroska turned by a display-orientation message in the stream
     DroppedFrameAvi, // MPEG-4 part 2 in AVI whose 21st chunk is empty: 39 pictures, frame 21 at 840 ms
     TrimmedMp4,      // H.264 MP4 cut by stream copy from 1.3 s: an edit list trims samples kept in the file
     TruncatedMp4,    // 320x240 H.264 MP4 of 180 frames cut off half-way (sample table complete)
     UndecodableLastAvi, // Motion JPEG in AVI whose last (30th) picture's bytes are zeroed: 29 decode
     AnamorphicPs, // MPEG-2 in a program stream, stored 64x48, shown at 16:9 (pixels 4:3 wide), as on DVD
+    // H.264 in MP4 stored 64x48 with pixels 4:3 wide, shown turned a quarter
+    // turn clockwise: upright 48x64 with pixels 3:4 (not in the numbered
+    // set: its bars lie across the upright picture).
+    AnamorphicRotated,
     // Long enough that writing every frame takes a while: 200 numbered
     // frames of 640x360 Motion JPEG in AVI (not in the numbered set, to keep
     // the generic tests quick).

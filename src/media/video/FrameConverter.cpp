@@ -1,9 +1,12 @@
 #include "media/video/FrameConverter.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,6 +17,16 @@ namespace {
 // keeps colour edges sharp. SWS_ACCURATE_RND would cost two thirds of the
 // speed (it leaves the SIMD paths) for under one level of difference.
 constexpr int SwsFlags = SWS_BILINEAR | SWS_FULL_CHR_H_INT;
+// Where pictures are scaled to square pixels the filter shows: Lanczos keeps
+// edges sharp without the blur of bilinear, and is worth exact rounding.
+constexpr int SwsScaleFlags = SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+
+// A length times aspect, to the nearest even number (chroma planes and most
+// encoders want one), never below 2.
+int scaledLength(int length, double aspect) {
+    const double scaled = std::nearbyint(static_cast<double>(length) * aspect / 2) * 2;
+    return scaled < 2 ? 2 : scaled > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(scaled);
+}
 
 bool isYuv(AVPixelFormat format) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -66,19 +79,32 @@ bool isFullRange(const AVFrame& frame) noexcept {
     return frame.color_range == AVCOL_RANGE_JPEG || withoutJpegAlias(format) != format;
 }
 
+FrameConverter::Size FrameConverter::scaledSize(int width, int height) const {
+    if (m_pixelAspect == 1)
+        return {width, height};
+    // A transposed picture's upright width is its stored height.
+    return m_orientation.transpose ? Size{width, scaledLength(height, m_pixelAspect)}
+                                   : Size{scaledLength(width, m_pixelAspect), height};
+}
+
 void FrameConverter::prepare(const AVFrame& frame) {
     const auto format = static_cast<AVPixelFormat>(frame.format);
+    const Size scaled = scaledSize(frame.width, frame.height);
+    if (av_image_check_size(static_cast<unsigned>(scaled.width), static_cast<unsigned>(scaled.height), 0,
+                            nullptr) < 0)
+        throw std::runtime_error("the picture is too large to be made square");
+    const bool same = scaled == Size{frame.width, frame.height};
     SwsContext* previous = m_sws.release(); // sws_getCachedContext frees or reuses it
     m_sws.reset(sws_getCachedContext(previous, frame.width, frame.height, withoutJpegAlias(format),
-                                     frame.width, frame.height, AV_PIX_FMT_RGB24, SwsFlags, nullptr, nullptr,
-                                     nullptr));
+                                     scaled.width, scaled.height, AV_PIX_FMT_RGB24,
+                                     same ? SwsFlags : SwsScaleFlags, nullptr, nullptr, nullptr));
     if (!m_sws)
         throw std::runtime_error(std::string("cannot convert pictures of pixel format ") +
                                  (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown"));
     // A scaler made anew has the default matrix. Whether it was made anew is
     // told by the picture's shape, not by its address: a freed scaler's
     // address may come back for the new one.
-    const Shape shape{frame.width, frame.height, frame.format};
+    const Shape shape{frame.width, frame.height, frame.format, scaled};
     const int colorspace = swsColorspaceFor(frame);
     const int fullRange = isFullRange(frame) ? 1 : 0;
     if (shape != m_shape || colorspace != m_colorspace || fullRange != m_fullRange) {
@@ -95,8 +121,10 @@ void FrameConverter::prepare(const AVFrame& frame) {
 
 FrameBits FrameConverter::convert(const AVFrame& frame) {
     prepare(frame);
-    const int w = frame.width, h = frame.height;
-    FrameBits bits = FrameBits::allocate(m_orientation.uprightWidth(w, h), m_orientation.uprightHeight(w, h));
+    const int h = frame.height;
+    const int w = m_shape.scaled.width, scaledH = m_shape.scaled.height;
+    FrameBits bits =
+        FrameBits::allocate(m_orientation.uprightWidth(w, scaledH), m_orientation.uprightHeight(w, scaledH));
     const int outStride = static_cast<int>(bits.view().stride());
 
     if (m_orientation.identity()) {
@@ -108,7 +136,7 @@ FrameBits FrameConverter::convert(const AVFrame& frame) {
 
     // Turned pictures go through a stored-orientation buffer first.
     const int storedStride = (w * 3 + 31) / 32 * 32;
-    m_stored.resize(static_cast<std::size_t>(storedStride) * static_cast<std::size_t>(h) + 32);
+    m_stored.resize(static_cast<std::size_t>(storedStride) * static_cast<std::size_t>(scaledH) + 32);
     std::uint8_t* dst[4] = {m_stored.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {storedStride, 0, 0, 0};
     sws_scale(m_sws.get(), frame.data, frame.linesize, 0, h, dst, dstStride);

@@ -15,6 +15,12 @@ class FrameConverter {
 public:
     explicit FrameConverter(Orientation orientation = {}) : m_orientation(orientation) {}
 
+    // The shape of one pixel of the upright picture (width over height) that
+    // pictures are made square for: each picture's upright width is scaled
+    // by it, to an even number of pixels, and its rows stay as they are.
+    // 1 (the default): pictures keep their stored pixels.
+    void setPixelAspect(double aspect) noexcept { m_pixelAspect = aspect; }
+
     // Each frame is converted at its own size, so a stream may change size.
     // Throws std::runtime_error when the picture cannot be converted.
     FrameBits convert(const AVFrame& frame);
@@ -22,12 +28,21 @@ public:
 private:
     void prepare(const AVFrame& frame);
 
+    // The size a stored picture is scaled to (before it is turned upright).
+    struct Size {
+        int width = 0, height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    Size scaledSize(int width, int height) const;
+
     struct Shape {
         int width = 0, height = 0, format = -1;
+        Size scaled;
         bool operator==(const Shape&) const = default;
     };
 
     Orientation m_orientation;
+    double m_pixelAspect = 1;
     SwsPtr m_sws;
     Shape m_shape; // of the pictures the scaler was last made for
     int m_colorspace = -1;

@@ -5,6 +5,10 @@
 #include "media/video/FrameIndexCache.h"
 #include "media/video/VideoFileImpl.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -56,6 +60,7 @@ void VideoFile::Impl::openDecoder() {
     decoder.reset();
     input = std::make_unique<ff::InputFile>(path, stop);
     pending.clear();
+    deinterlacerLast = nullptr;
     lastDecodedTime = AV_NOPTS_VALUE;
     lastDecodedNumber = 0;
     if (input->videoStream() >= 0)
@@ -105,10 +110,13 @@ void VideoFile::Open(const std::string& path) {
         checked->identity == ff::identityOf(path)) {
         m_impl = std::move(checked);
         SetStopFlag(m_stop);
-        return;
+    } else {
+        checked.reset();
+        m_impl = Impl::open(path, m_stop);
     }
-    checked.reset();
-    m_impl = Impl::open(path, m_stop);
+    m_impl->deinterlace = m_pictures.deinterlace;
+    if (m_impl->converter)
+        m_impl->converter->setPixelAspect(m_pictures.squarePixels ? m_impl->pixelAspect : 1);
 }
 
 void VideoFile::SetStopFlag(const std::atomic<bool>* stop) {
@@ -207,15 +215,63 @@ FrameBits VideoFile::GetFrameBits() {
     }
     FrameBits bits;
     try {
-        bits = d.converter->convert(*f.frame);
+        const ff::FramePtr shown = d.deinterlace ? d.deinterlaced(f) : nullptr;
+        bits = d.converter->convert(shown ? *shown : *f.frame);
+    } catch (const MediaError&) {
+        throw;
     } catch (const std::exception& e) {
         ff::fail(d.path, e.what());
     }
     d.currentFrame = f.number;
     d.last = std::move(f);
+    d.movedSinceYield = false;
     // Frames read on from here are named as the index says, where it is in.
     d.readyIndex();
     return bits;
+}
+
+ff::FramePtr VideoFile::Impl::deinterlaced(const Decoded& f) {
+    const AVFrame& frame = *f.frame;
+    const Decoded previous = std::move(before);
+    before = {};
+    if (frame.format == undeinterlaced) {
+        if (frame.interlaced_frame) {
+            const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
+            ff::fail(path,
+                     std::string("cannot deinterlace pictures of pixel format ") + (name ? name : "unknown"));
+        }
+        return nullptr;
+    }
+    if (!deinterlacer || deinterlacerLast != &frame || !deinterlacer->accepts(frame)) {
+        // A new run: from the frame before where a seek kept it, so that the
+        // picture is the one reading on from the start makes.
+        deinterlacerLast = nullptr;
+        try {
+            deinterlacer = std::make_unique<ff::DeinterlaceFilter>(frame, timeBase);
+        } catch (const std::runtime_error& e) {
+            // Progressive pictures of such a format need no deinterlacer.
+            deinterlacer.reset();
+            undeinterlaced = frame.format;
+            if (frame.interlaced_frame)
+                ff::fail(path, e.what());
+            return nullptr;
+        }
+        if (previous && deinterlacer->accepts(*previous.frame))
+            deinterlacer->push(*previous.frame);
+        deinterlacer->push(frame);
+    }
+    // The picture comes out once the frame after it has gone in.
+    Decoded next = takeNext();
+    if (next && deinterlacer->accepts(*next.frame)) {
+        deinterlacer->push(*next.frame);
+        deinterlacerLast = next.frame.get();
+    } else {
+        deinterlacer->finish();
+        deinterlacerLast = nullptr;
+    }
+    if (next)
+        pending.push_front(std::move(next));
+    return deinterlacer->latest();
 }
 
 const ff::FrameIndex* VideoFile::Impl::readyIndex() {

@@ -24,6 +24,18 @@
 
 namespace strovane {
 
+// How the pictures GetFrameBits yields are made from the decoded frames.
+struct PictureOptions {
+    // Scaled to the shape the video is shown in (see PixelAspect): the
+    // width changes, the rows stay.
+    bool squarePixels = false;
+    // Frames flagged interlaced are deinterlaced (bwdif, one picture per
+    // frame, the field order each frame carries); frames flagged progressive
+    // are kept as they are. Numbers and times do not change, and a seek
+    // yields the same picture for a frame as reading on to it does.
+    bool deinterlace = false;
+};
+
 class VideoFile {
 public:
     VideoFile();
@@ -54,6 +66,9 @@ public:
     // longer keeps the pass going (it starts again when waited for later).
     // *stop must outlive its use here.
     void SetStopFlag(const std::atomic<bool>* stop);
+    // Kept for every file opened after (by Open: CheckFile ignores them).
+    // The default: the stored pixels, as decoded.
+    void SetPictureOptions(PictureOptions options) { m_pictures = options; }
 
     // The next frame, or an empty buffer after the last frame (and for a file
     // without video). Never waits for the count pass: until it is in, frames
@@ -81,8 +96,9 @@ public:
     int FrameHeight() const;
     // The shape of one pixel of the upright picture, width over height: 1 for
     // square pixels, 16/11 for a PAL DVD shown at 4:3 stretched to 16:9, and
-    // so on. Pictures are written with their stored pixels; only a view that
-    // shows the frame in its display shape applies this. 1 when unknown.
+    // so on. Pictures keep their stored pixels unless PictureOptions ask for
+    // square ones; a view that shows the frame in its display shape applies
+    // this. 1 when unknown.
     double PixelAspect() const;
     // Exact: what one pass over the file finds, corrected by what decodes
     // once the frames have been read to the end from frame 1. Waits for the
@@ -165,6 +181,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     std::unique_ptr<Impl> m_checked; // what CheckFile opened, for this object's next Open
     const std::atomic<bool>* m_stop = nullptr;
+    PictureOptions m_pictures;
 };
 
 } // namespace strovane

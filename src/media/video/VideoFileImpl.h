@@ -1,6 +1,7 @@
 #pragma once
 // The state behind VideoFile, shared by its operation files.
 
+#include "media/video/DeinterlaceFilter.h"
 #include "media/video/FfmpegPtr.h"
 #include "media/video/FrameConverter.h"
 #include "media/video/FrameIndex.h"
@@ -45,6 +46,7 @@ struct VideoFile::Impl {
     int keyframesToPass = -1; // after a seek by bytes, before anchor comes out; -1 after one by time
     int currentFrame = 0;
     bool ended = false;
+    bool movedSinceYield = false; // a seek since the frame last yielded
     // Frames yielded from frame 1 to the end without a seek; 0 before such a
     // run. Shared with WhenFrameCountKnown's call, made on the pass's thread.
     std::shared_ptr<std::atomic<int>> countSeen = std::make_shared<std::atomic<int>>(0);
@@ -53,6 +55,16 @@ struct VideoFile::Impl {
     int width = 0;              // upright size of frame 1
     int height = 0;
     double pixelAspect = 1; // of the upright picture
+
+    // Deinterlacing (see PictureOptions): the filter runs over the frames in
+    // the order they are yielded, one frame ahead of them.
+    bool deinterlace = false;
+    std::unique_ptr<ff::DeinterlaceFilter> deinterlacer;
+    // The frame last pushed into the deinterlacer, now first in pending:
+    // yielding it goes on with the same run. nullptr: a new run starts.
+    const AVFrame* deinterlacerLast = nullptr;
+    Decoded before;          // after a seek: the frame decoded before the next one, for a new run
+    int undeinterlaced = -1; // a pixel format bwdif takes no pictures of
 
     const AVStream* videoStream() const {
         return decoder ? input->context()->streams[input->videoStream()] : nullptr;
@@ -83,6 +95,11 @@ struct VideoFile::Impl {
     Landing decodeForward(int target, Decoded held);
     void seekTo(int target);
     void seekFrame(int target);
+    // seekFrame, keeping what the deinterlacer needs to make frame target's
+    // picture as reading on to it would.
+    void seekPicture(int target);
+    // f's picture deinterlaced, or nullptr where it is to be shown as decoded.
+    ff::FramePtr deinterlaced(const Decoded& f);
     bool seekToKeyframe(const ff::FrameIndex::Keyframe& key);
     // Where seeking can tell which frame it landed on, the last keyframe at
     // or before frame target; nullptr where it must decode from the top.

@@ -152,8 +152,11 @@ void VideoFile::Impl::seekFrame(int target) {
     const ff::FrameIndex& idx = ensureIndex();
     target = std::clamp(target, 1, std::max(1, idx.count));
     if (last && target == last.number) {
-        // The frame last yielded again: no decoding needed.
-        pending.clear();
+        // The frame last yielded again: no decoding needed. Frames decoded
+        // past it (the deinterlacer's look-ahead) still follow it, unless a
+        // seek has moved on since.
+        if (movedSinceYield)
+            pending.clear();
         pending.push_front({copyOf(*last.frame), last.number});
     } else {
         // Forward within the same keyframe interval (or wherever seeking
@@ -165,8 +168,35 @@ void VideoFile::Impl::seekFrame(int target) {
             seekTo(target);
     }
     ended = false;
+    movedSinceYield = true;
     // Back at frame 1, reading on counts the frames from the start again.
     fromStart = !pending.empty() && pending.front().number == 1;
+}
+
+void VideoFile::Impl::seekPicture(int target) {
+    deinterlacerLast = nullptr;
+    before = {};
+    if (!deinterlace) {
+        seekFrame(target);
+        return;
+    }
+    // A deinterlaced picture is made from the frames either side of its
+    // own: from the frame before target, which stays for the deinterlacer.
+    target = std::clamp(target, 1, std::max(1, ensureIndex().count));
+    if (target > 1) {
+        seekFrame(target - 1);
+        Decoded previous = takeNext();
+        Decoded next = previous ? takeNext() : Decoded{};
+        if (next && next.number == target) {
+            pending.push_front(std::move(next));
+            before = std::move(previous);
+            return;
+        }
+        // Frame target did not decode: it is found again by a seek of its
+        // own (ended: the decoder's place no longer follows the last frame).
+        ended = true;
+    }
+    seekFrame(target);
 }
 
 std::int64_t VideoFile::Impl::indexTimeAt(std::int64_t ms) {
@@ -208,7 +238,7 @@ void VideoFile::Seek(std::int64_t ms) {
         return;
     const ff::FrameIndex& idx = d.ensureIndex();
     // (The index has times for every frame it counts; with no frames, frame 1.)
-    d.seekFrame(idx.times.empty() ? 1 : idx.numberAt(d.indexTimeAt(ms)));
+    d.seekPicture(idx.times.empty() ? 1 : idx.numberAt(d.indexTimeAt(ms)));
 }
 
 std::int64_t VideoFile::ListedDuration() {
@@ -257,7 +287,7 @@ void VideoFile::SeekFrame(int k) {
     Impl& d = *m_impl;
     if (!d.decoder)
         return;
-    d.seekFrame(k);
+    d.seekPicture(k);
 }
 
 } // namespace strovane
