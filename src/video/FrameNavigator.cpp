@@ -131,7 +131,9 @@ bool FrameNavigator::decode(VideoFile& video, const Request& request, int shown,
         break;
     }
     case Request::Base::Frame:
-        video.SeekFrame(clampedFrame(request.value + request.delta));
+        // A step merged onto End counts from the last frame, not from past it.
+        video.SeekFrame(
+            clampedFrame(std::min<std::int64_t>(request.value, video.FrameCount()) + request.delta));
         break;
     case Request::Base::Shown:
         // Forwards from the frame the decoder yielded last, this reads on.

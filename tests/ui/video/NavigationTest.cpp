@@ -117,6 +117,12 @@ TEST_F(NavigationTest, KeysPressedFasterThanFramesDecodeAllCount) {
     press(Qt::Key_Comma);
     ASSERT_TRUE(test::navigationSettled(w.preview()));
     expectShown(1 + 7 + 10 - 1);
+
+    // A step pressed before End's frame is in counts from the last frame.
+    press(Qt::Key_End);
+    press(Qt::Key_Comma);
+    ASSERT_TRUE(test::navigationSettled(w.preview()));
+    expectShown(119);
 }
 
 TEST_F(NavigationTest, GoToTakesAFrameNumberOrATime) {
