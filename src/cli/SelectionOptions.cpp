@@ -2,7 +2,6 @@
 
 #include "media/pipeline/FramePointText.h"
 
-#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -10,36 +9,6 @@ namespace strovane::cli {
 namespace {
 
 constexpr long long MaxFrame = std::numeric_limits<int>::max();
-
-// A whole number of digits only; nullopt for anything else or past limit.
-std::optional<long long> digits(std::string_view text, long long limit) {
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || text[0] == '-' || text[0] == '+' || ec != std::errc() ||
-        end != text.data() + text.size() || n > limit)
-        return std::nullopt;
-    return n;
-}
-
-// "12.5" as 125/10, with at most maxDecimals digits after the point.
-std::optional<std::pair<long long, long long>> decimal(std::string_view text, int maxDecimals,
-                                                       long long limit) {
-    const auto point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view part =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if ((whole.empty() && part.empty()) || part.size() > static_cast<std::size_t>(maxDecimals) ||
-        (point != std::string_view::npos && part.empty()))
-        return std::nullopt;
-    long long den = 1;
-    for (std::size_t i = 0; i < part.size(); ++i)
-        den *= 10;
-    const auto w = whole.empty() ? std::optional<long long>(0) : digits(whole, limit);
-    const auto f = part.empty() ? std::optional<long long>(0) : digits(part, den);
-    if (!w || !f)
-        return std::nullopt;
-    return std::pair{*w * den + *f, den};
-}
 
 FramePoint framePoint(const Arguments& args, const std::string& name) {
     const std::string text = *args.value(name);
@@ -60,12 +29,12 @@ std::pair<long long, long long> rate(const std::string& text) {
     constexpr long long Limit = 1'000'000;
     std::optional<std::pair<long long, long long>> r;
     if (const auto slash = text.find('/'); slash != std::string::npos) {
-        const auto num = digits(std::string_view(text).substr(0, slash), Limit);
-        const auto den = digits(std::string_view(text).substr(slash + 1), Limit);
+        const auto num = parseWholeNumber(std::string_view(text).substr(0, slash), Limit);
+        const auto den = parseWholeNumber(std::string_view(text).substr(slash + 1), Limit);
         if (num && den && *den > 0)
             r = std::pair{*num, *den};
     } else {
-        r = decimal(text, 6, 1000);
+        r = parseDecimal(text, 6, 1000);
     }
     if (!r || r->first <= 0 || r->first > 1000 * r->second)
         throw bad();

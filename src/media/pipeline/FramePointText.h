@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace strovane {
 
@@ -15,5 +16,13 @@ namespace strovane {
 // first field, or beyond the largest frame or time the engine takes).
 // Surrounding blanks are ignored.
 std::optional<FramePoint> parseFramePoint(std::string_view text);
+
+// The number readers it is built on, for the command line's other options:
+// digits only (no sign, no blanks), at most limit;
+std::optional<long long> parseWholeNumber(std::string_view text, long long limit);
+// "12.5" as {125, 10}: at most maxDecimals digits after the point, the
+// whole part at most limit.
+std::optional<std::pair<long long, long long>> parseDecimal(std::string_view text, int maxDecimals,
+                                                            long long limit);
 
 } // namespace strovane
