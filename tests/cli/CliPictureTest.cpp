@@ -15,17 +15,6 @@ using namespace strovane::test;
 
 namespace {
 
-bool sameBytes(const FrameBits& a, const FrameBits& b) {
-    const FrameView va = a.view(), vb = b.view();
-    if (a.empty() || va.width() != vb.width() || va.height() != vb.height())
-        return false;
-    for (int y = 0; y < va.height(); ++y)
-        for (int x = 0; x < va.width() * 3; ++x)
-            if (va.row(y)[x] != vb.row(y)[x])
-                return false;
-    return true;
-}
-
 TEST(CliPictures, SquarePixelsWidenAnamorphicPicturesAndOnlyWhenAsked) {
     const std::string video = shellQuote(fixtureVideo(Fixture::AnamorphicPs));
     struct Case {
@@ -44,7 +33,7 @@ TEST(CliPictures, SquarePixelsWidenAnamorphicPicturesAndOnlyWhenAsked) {
 
         const CliResult one = runCli("frame " + video + " --number 3 --out one.bmp " + c.options, dir.path());
         ASSERT_EQ(one.exitCode, 0) << c.options << ": " << one.err;
-        EXPECT_TRUE(sameBytes(readBmp(dir / "one.bmp"), bits)) << c.options;
+        EXPECT_TRUE(samePixels(readBmp(dir / "one.bmp"), bits)) << c.options;
     }
 }
 
@@ -55,7 +44,7 @@ TEST(CliPictures, FrameDeinterlacedIsTheSamePictureExtractWrites) {
     ASSERT_EQ(all.exitCode, 0) << all.err;
     const CliResult woven = runCli("frame " + video + " --number 5 --out woven.bmp", dir.path());
     ASSERT_EQ(woven.exitCode, 0) << woven.err;
-    EXPECT_FALSE(sameBytes(readBmp(dir / "woven.bmp"), readBmp(dir / "interlaced-h264" / "Frame5.bmp")));
+    EXPECT_FALSE(samePixels(readBmp(dir / "woven.bmp"), readBmp(dir / "interlaced-h264" / "Frame5.bmp")));
     // The first and last frames have a neighbour on one side only; 7 begins
     // a group of pictures.
     for (int k : {1, 5, 7, 12}) {
@@ -63,14 +52,14 @@ TEST(CliPictures, FrameDeinterlacedIsTheSamePictureExtractWrites) {
         const CliResult r = runCli(
             "frame " + video + " --deinterlace --number " + std::to_string(k) + " --out " + name, dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(sameBytes(readBmp(dir / name),
-                              readBmp(dir / "interlaced-h264" / ("Frame" + std::to_string(k) + ".bmp"))))
+        EXPECT_TRUE(samePixels(readBmp(dir / name),
+                               readBmp(dir / "interlaced-h264" / ("Frame" + std::to_string(k) + ".bmp"))))
             << "frame " << k;
     }
     // 250 ms lies in frame 7 (40 ms each).
     const CliResult timed = runCli("frame " + video + " --deinterlace --time 250 --out t.bmp", dir.path());
     ASSERT_EQ(timed.exitCode, 0) << timed.err;
-    EXPECT_TRUE(sameBytes(readBmp(dir / "t.bmp"), readBmp(dir / "interlaced-h264" / "Frame7.bmp")));
+    EXPECT_TRUE(samePixels(readBmp(dir / "t.bmp"), readBmp(dir / "interlaced-h264" / "Frame7.bmp")));
 }
 
 TEST(CliPictures, UsageNamesTheOptions) {

@@ -1,6 +1,7 @@
 #include "DecodedFrames.h"
 
 #include "support/Files.h"
+#include "support/Fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,25 +16,6 @@ namespace {
 
 const char* const Tool = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 ";
 
-// Reads pictures of one size from a command's output until it ends; all or
-// nothing, as a command that failed half-way read nothing to trust.
-std::vector<RgbPicture> readPictures(const std::string& command, int width, int height) {
-    std::vector<RgbPicture> pictures;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return pictures;
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-    for (;;) {
-        RgbPicture picture(size);
-        if (std::fread(picture.data(), 1, size, pipe) != size)
-            break;
-        pictures.push_back(std::move(picture));
-    }
-    if (::pclose(pipe) != 0)
-        pictures.clear();
-    return pictures;
-}
-
 } // namespace
 
 std::map<int, RgbPicture> decodedFrames(const fs::path& video, const std::vector<int>& numbers, int width,
@@ -43,10 +25,10 @@ std::map<int, RgbPicture> decodedFrames(const fs::path& video, const std::vector
     for (const int number : numbers)
         select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(number - 1) + ")";
     const std::string filter = select.empty() ? "" : " -vf " + shellQuote("select=" + select);
-    const auto pictures = readPictures(std::string(Tool) + "-i " + shellQuote(video.string()) + filter +
-                                           " -vsync passthrough -sws_flags bilinear+full_chroma_int"
-                                           " -f rawvideo -pix_fmt rgb24 -",
-                                       width, height);
+    const auto pictures = rawRgbPictures(std::string(Tool) + "-i " + shellQuote(video.string()) + filter +
+                                             " -vsync passthrough -sws_flags bilinear+full_chroma_int"
+                                             " -f rawvideo -pix_fmt rgb24 -",
+                                         width, height);
     std::map<int, RgbPicture> frames;
     if (numbers.empty()) {
         for (std::size_t k = 0; k < pictures.size(); ++k)
@@ -65,9 +47,9 @@ std::map<int, RgbPicture> decodedFrames(const fs::path& video, const std::vector
 }
 
 RgbPicture decodedPicture(const fs::path& file, int width, int height) {
-    const auto pictures =
-        readPictures(std::string(Tool) + "-i " + shellQuote(file.string()) + " -f rawvideo -pix_fmt rgb24 -",
-                     width, height);
+    const auto pictures = rawRgbPictures(std::string(Tool) + "-i " + shellQuote(file.string()) +
+                                             " -f rawvideo -pix_fmt rgb24 -",
+                                         width, height);
     return pictures.size() == 1 ? pictures.front() : RgbPicture{};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -493,20 +494,35 @@ int barCentre(int bar, int width) {
 std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, int width, int height) {
     const std::string command = std::string("ffmpeg ") + Quiet + "-threads 1 -i " + shellQuote(video) +
                                 " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
-    std::vector<std::vector<std::uint8_t>> frames;
+    return rawRgbPictures(command, width, height);
+}
+
+std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height) {
+    std::vector<std::vector<std::uint8_t>> pictures;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return frames;
-    const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+        return pictures;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
     for (;;) {
-        std::vector<std::uint8_t> frame(size);
-        if (std::fread(frame.data(), 1, size, pipe) != size)
+        std::vector<std::uint8_t> picture(size);
+        if (std::fread(picture.data(), 1, size, pipe) != size)
             break;
-        frames.push_back(std::move(frame));
+        pictures.push_back(std::move(picture));
     }
     if (::pclose(pipe) != 0)
-        frames.clear();
-    return frames;
+        pictures.clear();
+    return pictures;
+}
+
+bool samePixels(const FrameBits& a, const FrameBits& b) {
+    const FrameView va = a.view(), vb = b.view();
+    if (a.empty() || b.empty() || va.width() != vb.width() || va.height() != vb.height())
+        return false;
+    const auto rowBytes = static_cast<std::size_t>(va.width()) * 3;
+    for (int y = 0; y < va.height(); ++y)
+        if (std::memcmp(va.row(y), vb.row(y), rowBytes) != 0)
+            return false;
+    return true;
 }
 
 } // namespace strovane::test

@@ -149,6 +149,14 @@ Rgb barColour(int bar);
 // The x of the middle of a bar in a picture of the given width.
 int barCentre(int bar, int width);
 
+// Whether two RGB24 frames hold the same pixels (false when either is empty).
+bool samePixels(const FrameBits& a, const FrameBits& b);
+
+// Runs a command that writes RGB24 pictures of one size to its output, and
+// reads them until it ends: all or nothing (empty where the command failed,
+// even half-way).
+std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height);
+
 // An independent decode by the ffmpeg tool on one thread, each frame as the
 // decoder presents it: every frame as RGB24 rows
 // (width * 3 bytes each, no padding), upright. Empty on failure.

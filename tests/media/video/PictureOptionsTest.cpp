@@ -35,17 +35,6 @@ PictureOptions deinterlaced() {
     return o;
 }
 
-bool sameBytes(const FrameBits& a, const FrameBits& b) {
-    const FrameView va = a.view(), vb = b.view();
-    if (va.width() != vb.width() || va.height() != vb.height())
-        return false;
-    for (int y = 0; y < va.height(); ++y)
-        for (int x = 0; x < va.width() * 3; ++x)
-            if (va.row(y)[x] != vb.row(y)[x])
-                return false;
-    return true;
-}
-
 int largestDifference(const FrameBits& a, const FrameBits& b) {
     const FrameView va = a.view(), vb = b.view();
     int worst = 0;
@@ -134,7 +123,7 @@ TEST(SquarePixels, SquarePixelsAreLeftAsStored) {
         const std::vector<FrameBits> shown = readAll(path, square);
         ASSERT_EQ(shown.size(), stored.size()) << fixtureInfo(kind).name;
         for (std::size_t i = 0; i < stored.size(); ++i)
-            EXPECT_TRUE(sameBytes(shown[i], stored[i])) << fixtureInfo(kind).name << " frame " << i + 1;
+            EXPECT_TRUE(samePixels(shown[i], stored[i])) << fixtureInfo(kind).name << " frame " << i + 1;
     }
 }
 
@@ -177,16 +166,16 @@ TEST(Deinterlace, ASeekYieldsThePictureReadingOnGives) {
         video.SeekFrame(k);
         const FrameBits bits = video.GetFrameBits();
         ASSERT_EQ(video.CurrentFrame(), k);
-        EXPECT_TRUE(sameBytes(bits, frames[static_cast<std::size_t>(k - 1)])) << "frame " << k;
+        EXPECT_TRUE(samePixels(bits, frames[static_cast<std::size_t>(k - 1)])) << "frame " << k;
         // and the frame after it, read on
         if (k < static_cast<int>(frames.size())) {
             const FrameBits next = video.GetFrameBits();
             ASSERT_EQ(video.CurrentFrame(), k + 1);
-            EXPECT_TRUE(sameBytes(next, frames[static_cast<std::size_t>(k)])) << "frame " << k + 1;
+            EXPECT_TRUE(samePixels(next, frames[static_cast<std::size_t>(k)])) << "frame " << k + 1;
         }
     }
     video.Seek(200); // frame 6 (40 ms each)
-    EXPECT_TRUE(sameBytes(video.GetFrameBits(), frames[5]));
+    EXPECT_TRUE(samePixels(video.GetFrameBits(), frames[5]));
 }
 
 // The deinterlacer reads one frame ahead: going back to the frame just
@@ -203,7 +192,7 @@ TEST(Deinterlace, ReadingOnAfterGoingBackToTheFrameYieldedLosesNoFrame) {
     for (FrameBits bits = video.GetFrameBits(); !bits.empty(); bits = video.GetFrameBits()) {
         numbers.push_back(video.CurrentFrame());
         if (static_cast<std::size_t>(video.CurrentFrame()) <= frames.size()) {
-            EXPECT_TRUE(sameBytes(bits, frames[numbers.size() - 1])) << "frame " << video.CurrentFrame();
+            EXPECT_TRUE(samePixels(bits, frames[numbers.size() - 1])) << "frame " << video.CurrentFrame();
         }
     }
     std::vector<int> expected(frames.size());
@@ -226,7 +215,7 @@ TEST_P(DeinterlaceKeeps, ProgressiveFramesByteForByteAndEveryNumber) {
     ASSERT_EQ(frames.size(), plain.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (GetParam() != Fixture::InterlacedPs) {
-            EXPECT_TRUE(sameBytes(frames[i], plain[i])) << "frame " << i + 1;
+            EXPECT_TRUE(samePixels(frames[i], plain[i])) << "frame " << i + 1;
         }
         if (info.numbered) {
             EXPECT_EQ(shownFrameNumber(frames[i].view()), static_cast<int>(i) + 1);
@@ -264,7 +253,7 @@ TEST(Deinterlace, PicturesBwdifCannotTakeAreKeptOrRefusedByName) {
             const std::vector<FrameBits> frames = readAll(path, deinterlaced());
             ASSERT_EQ(frames.size(), 5u);
             for (std::size_t i = 0; i < frames.size(); ++i)
-                EXPECT_TRUE(sameBytes(frames[i], plain[i])) << "frame " << i + 1;
+                EXPECT_TRUE(samePixels(frames[i], plain[i])) << "frame " << i + 1;
             continue;
         }
         try {
