@@ -206,6 +206,11 @@ void Preview::showFrame(const FrameBits& frame, int number, std::int64_t time) {
     m_controls.videoView->ShowFrameBits(m_currentFrame);
 }
 
+void Preview::showDecoded(const FrameBits& frame) {
+    showFrame(frame, m_video->CurrentFrame(), m_video->CurrentTime());
+    m_navigator->showing(m_currentNumber);
+}
+
 void Preview::showNextFrame() {
     if (!m_videoOpen)
         return;
@@ -217,8 +222,7 @@ void Preview::showNextFrame() {
         m_controls.videoView->ClearPicture();
         return;
     }
-    showFrame(frame, m_video->CurrentFrame(), m_video->CurrentTime());
-    m_navigator->showing(m_currentNumber);
+    showDecoded(frame);
 }
 
 int Preview::currentFrameNumber() const {
@@ -252,8 +256,7 @@ void Preview::stepFrame() {
             showEnd();
             return;
         }
-        showFrame(next, m_video->CurrentFrame(), m_video->CurrentTime());
-        m_navigator->showing(m_currentNumber);
+        showDecoded(next);
     }
     followTime(m_video->CurrentTime());
 }
@@ -317,31 +320,31 @@ void Preview::holdPlayback(bool resume) {
     }
 }
 
-void Preview::stepFrames(int frames) {
+bool Preview::keyNavigationAllowed() {
     if (!navigationAllowed())
-        return;
+        return false;
     holdPlayback(false);
-    m_navigator->step(frames);
+    return true;
+}
+
+void Preview::stepFrames(int frames) {
+    if (keyNavigationAllowed())
+        m_navigator->step(frames);
 }
 
 void Preview::showFirstFrame() {
-    if (!navigationAllowed())
-        return;
-    holdPlayback(false);
-    m_navigator->goToFirst();
+    if (keyNavigationAllowed())
+        m_navigator->goToFirst();
 }
 
 void Preview::showLastFrame() {
-    if (!navigationAllowed())
-        return;
-    holdPlayback(false);
-    m_navigator->goToLast();
+    if (keyNavigationAllowed())
+        m_navigator->goToLast();
 }
 
 void Preview::goTo(const FramePoint& point) {
-    if (!navigationAllowed())
+    if (!keyNavigationAllowed())
         return;
-    holdPlayback(false);
     if (point.kind == FramePoint::Kind::Frame)
         m_navigator->goToFrame(
             static_cast<int>(std::min<long long>(point.value, std::numeric_limits<int>::max())));

@@ -136,6 +136,10 @@ private:
     // Draws a frame with its place in the status text; the navigator learns
     // of it where it came from the preview's own decoding.
     void showFrame(const FrameBits& frame, int number, std::int64_t time);
+    // A frame the preview's own decoder just yielded.
+    void showDecoded(const FrameBits& frame);
+    // Whether a key may move through the video now; playback stops if so.
+    bool keyNavigationAllowed();
     // The video has no frame after the one on screen.
     void showEnd();
     // The slider follows the video to time, without seeking.

@@ -35,6 +35,14 @@ protected:
         return QString::fromStdString(video.string());
     }
     QString openPath() const { return w.videoPathEdit->text(); }
+    // The one message of a refused hand-over names the video, and the video
+    // open before stays open.
+    void expectRefused(const char* reason, const QString& other, const fs::path& stillOpen) {
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_EQ(desktop.messages[0].prompt, QString::fromLatin1(reason).arg(other));
+        EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(openPath(), QString::fromStdString(stillOpen.string()));
+    }
 };
 
 TEST_F(OtherStartTest, TheWindowComesToTheFrontAndOpensTheVideoAsBrowseWould) {
@@ -112,11 +120,8 @@ TEST_F(OtherStartTest, DuringAnExtractionTheVideoIsNotOpenedAndTheMessageNamesIt
     probe.stop();
 
     ASSERT_TRUE(asked) << "the run ended before the window handled events";
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].prompt,
-              QStringLiteral("Frames are still being extracted; %1 was not opened.").arg(other));
-    EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(openPath(), QString::fromStdString(running.string()));
+    ASSERT_NO_FATAL_FAILURE(
+        expectRefused("Frames are still being extracted; %1 was not opened.", other, running));
     EXPECT_EQ(filesIn(out / "clip").size(), 200u) << "the run went on to its end";
 }
 
@@ -130,10 +135,8 @@ TEST_F(OtherStartTest, DuringPlayAndSaveTheVideoIsNotOpenedAndTheRunGoesOn) {
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     desktop.otherStart(other);
 
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].prompt,
-              QStringLiteral("Frames are still being saved; %1 was not opened.").arg(other));
-    EXPECT_EQ(openPath(), QString::fromStdString(running.string()));
+    ASSERT_NO_FATAL_FAILURE(
+        expectRefused("Frames are still being saved; %1 was not opened.", other, running));
     EXPECT_TRUE(w.playAndSaveTimer->isActive());
     QTest::mouseClick(w.stopButton, Qt::LeftButton);
 }
@@ -150,10 +153,7 @@ TEST_F(OtherStartTest, WhileADialogIsOpenTheVideoIsNotOpened) {
     desktop.messageAnswers.push_back(MsgAnswer::OK);
     desktop.otherStart(other);
 
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].prompt,
-              QStringLiteral("Close the open dialog first; %1 was not opened.").arg(other));
-    EXPECT_EQ(openPath(), QString::fromStdString(first.string()));
+    ASSERT_NO_FATAL_FAILURE(expectRefused("Close the open dialog first; %1 was not opened.", other, first));
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
 }
