@@ -1,6 +1,5 @@
 #include "video/FrameNavigator.h"
 
-#include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
 #include <algorithm>
