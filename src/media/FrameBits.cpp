@@ -15,15 +15,17 @@ constexpr char Magic[4] = {'S', 'V', 'F', 'B'};
 constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
 constexpr int MaxSide = 1 << 16;
 
-template <typename T> void put(std::byte* at, T value) { std::memcpy(at, &value, sizeof value); }
+template <typename T> void put(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
 template <typename T> T get(const std::byte* at) {
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
 }
 
-std::size_t strideFor(int width) {
-    const std::size_t raw = static_cast<std::size_t>(width) * FrameView::BytesPerPixel;
+std::size_t strideFor(int width, PixelFormat format) {
+    const std::size_t raw = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel(format));
     return (raw + FrameBits::RowAlignment - 1) / FrameBits::RowAlignment * FrameBits::RowAlignment;
 }
 
@@ -47,7 +49,9 @@ std::shared_ptr<std::byte[]> alignedBuffer(std::size_t size) {
 FrameBits FrameBits::allocate(int width, int height, PixelFormat format) {
     if (!sizeAcceptable(width, height))
         throw std::invalid_argument("picture size out of range");
-    const std::size_t stride = strideFor(width);
+    if (bytesPerPixel(format) == 0)
+        throw std::invalid_argument("unknown pixel format");
+    const std::size_t stride = strideFor(width, format);
     FrameBits bits;
     bits.m_size = HeaderSize + stride * static_cast<std::size_t>(height);
     bits.m_data = alignedBuffer(bits.m_size);
@@ -66,13 +70,13 @@ FrameBits FrameBits::fromBytes(std::span<const std::byte> bytes) {
     if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
         return {};
     const std::byte* h = bytes.data();
-    if (get<std::uint16_t>(h + 4) != LayoutVersion ||
-        get<std::uint16_t>(h + 6) != static_cast<std::uint16_t>(PixelFormat::Rgb24))
+    const auto format = static_cast<PixelFormat>(get<std::uint16_t>(h + 6));
+    if (get<std::uint16_t>(h + 4) != LayoutVersion || bytesPerPixel(format) == 0)
         return {};
     const auto width = get<std::uint32_t>(h + 8);
     const auto height = get<std::uint32_t>(h + 12);
     const auto stride = get<std::uint32_t>(h + 16);
-    if (!sizeAcceptable(width, height) || stride != strideFor(static_cast<int>(width)) ||
+    if (!sizeAcceptable(width, height) || stride != strideFor(static_cast<int>(width), format) ||
         bytes.size() != HeaderSize + std::size_t{stride} * height)
         return {};
     FrameBits bits;

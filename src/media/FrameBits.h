@@ -27,9 +27,35 @@
 
 namespace strovane {
 
+// Samples of the deep formats are 16-bit words in the machine's byte order,
+// 0-65535. Alpha is straight (not premultiplied): 0 transparent, full opaque.
 enum class PixelFormat : std::uint16_t {
-    Rgb24 = 1, // R, G, B bytes per pixel
+    Rgb24 = 1,  // R, G, B bytes per pixel
+    Rgba32 = 2, // R, G, B, A bytes
+    Rgb48 = 3,  // R, G, B words
+    Rgba64 = 4, // R, G, B, A words
 };
+
+// 0 for a value that names no format.
+constexpr int bytesPerPixel(PixelFormat format) noexcept {
+    switch (format) {
+    case PixelFormat::Rgb24:
+        return 3;
+    case PixelFormat::Rgba32:
+        return 4;
+    case PixelFormat::Rgb48:
+        return 6;
+    case PixelFormat::Rgba64:
+        return 8;
+    }
+    return 0;
+}
+constexpr bool hasAlpha(PixelFormat format) noexcept {
+    return format == PixelFormat::Rgba32 || format == PixelFormat::Rgba64;
+}
+constexpr bool isDeep(PixelFormat format) noexcept {
+    return format == PixelFormat::Rgb48 || format == PixelFormat::Rgba64;
+}
 
 class FrameView;
 
@@ -41,7 +67,7 @@ public:
 
     FrameBits() = default; // empty: no picture
 
-    // A new RGB24 picture of the given size with uninitialised rows, for the
+    // A new picture of the given size and format with uninitialised rows, for the
     // producer to fill through mutableRow() before sharing it. Throws
     // std::invalid_argument for a size of 0 or one too large to address.
     static FrameBits allocate(int width, int height, PixelFormat format = PixelFormat::Rgb24);
@@ -76,9 +102,13 @@ public:
     int height() const noexcept { return m_height; }
     std::size_t stride() const noexcept { return m_stride; }
     PixelFormat format() const noexcept { return m_format; }
-    static constexpr int BytesPerPixel = 3;
+    int bytesPerPixel() const noexcept { return strovane::bytesPerPixel(m_format); }
+    bool hasAlpha() const noexcept { return strovane::hasAlpha(m_format); }
+    bool isDeep() const noexcept { return strovane::isDeep(m_format); }
 
-    const std::uint8_t* row(int y) const noexcept { return m_pixels + static_cast<std::size_t>(y) * m_stride; }
+    const std::uint8_t* row(int y) const noexcept {
+        return m_pixels + static_cast<std::size_t>(y) * m_stride;
+    }
     const std::uint8_t* pixels() const noexcept { return m_pixels; }
 
 private:
@@ -89,6 +119,8 @@ private:
     PixelFormat m_format = PixelFormat::Rgb24;
 };
 
-inline FrameView FrameBits::view() const noexcept { return FrameView(*this); }
+inline FrameView FrameBits::view() const noexcept {
+    return FrameView(*this);
+}
 
 } // namespace strovane

@@ -52,14 +52,46 @@ TEST(FrameBits, FromBytesRoundTripsAndRefusesMalformedHeaders) {
         bad[offset] = value;
         return FrameBits::fromBytes(bad).empty();
     };
-    EXPECT_TRUE(corrupt(0, std::byte{'X'}));  // magic
-    EXPECT_TRUE(corrupt(4, std::byte{9}));    // version
-    EXPECT_TRUE(corrupt(6, std::byte{7}));    // pixel format
+    EXPECT_TRUE(corrupt(0, std::byte{'X'}));   // magic
+    EXPECT_TRUE(corrupt(4, std::byte{9}));     // version
+    EXPECT_TRUE(corrupt(6, std::byte{7}));     // pixel format
     EXPECT_TRUE(corrupt(11, std::byte{0x7f})); // absurd width
-    EXPECT_TRUE(corrupt(16, std::byte{1}));   // stride disagrees with width
+    EXPECT_TRUE(corrupt(16, std::byte{1}));    // stride disagrees with width
     std::vector<std::byte> shortBuf(raw.begin(), raw.end() - 1);
     EXPECT_TRUE(FrameBits::fromBytes(shortBuf).empty());
     EXPECT_TRUE(FrameBits::fromBytes({}).empty());
+}
+
+TEST(FrameBits, EachPixelFormatHasItsOwnRowLength) {
+    using strovane::PixelFormat;
+    const struct {
+        PixelFormat format;
+        int bytes;
+        bool alpha, deep;
+    } formats[] = {{PixelFormat::Rgb24, 3, false, false},
+                   {PixelFormat::Rgba32, 4, true, false},
+                   {PixelFormat::Rgb48, 6, false, true},
+                   {PixelFormat::Rgba64, 8, true, true}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.bytes);
+        FrameBits bits = FrameBits::allocate(1921, 2, f.format);
+        const FrameView v = bits.view();
+        EXPECT_EQ(v.format(), f.format);
+        EXPECT_EQ(v.bytesPerPixel(), f.bytes);
+        EXPECT_EQ(v.hasAlpha(), f.alpha);
+        EXPECT_EQ(v.isDeep(), f.deep);
+        EXPECT_GE(v.stride(), 1921u * static_cast<unsigned>(f.bytes));
+        EXPECT_LT(v.stride(), 1921u * static_cast<unsigned>(f.bytes) + FrameBits::RowAlignment);
+        // The bytes carry the format: a copy read back is the same picture.
+        std::vector<std::byte> raw(bits.bytes().begin(), bits.bytes().end());
+        EXPECT_EQ(FrameBits::fromBytes(raw).view().format(), f.format);
+    }
+    // A buffer whose rows are too short for the format it names is refused.
+    FrameBits rgb = FrameBits::allocate(1921, 2);
+    std::vector<std::byte> relabelled(rgb.bytes().begin(), rgb.bytes().end());
+    relabelled[6] = std::byte{2};
+    EXPECT_TRUE(FrameBits::fromBytes(relabelled).empty());
+    EXPECT_THROW(FrameBits::allocate(4, 4, static_cast<PixelFormat>(9)), std::invalid_argument);
 }
 
 TEST(FrameBits, RefusesSizesOutOfRange) {

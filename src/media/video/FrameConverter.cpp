@@ -53,6 +53,20 @@ AVPixelFormat withoutJpegAlias(AVPixelFormat format) {
     }
 }
 
+AVPixelFormat avFormat(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::Rgba32:
+        return AV_PIX_FMT_RGBA;
+    case PixelFormat::Rgb48:
+        return AV_PIX_FMT_RGB48; // the machine's byte order, as FrameBits keeps words
+    case PixelFormat::Rgba64:
+        return AV_PIX_FMT_RGBA64;
+    case PixelFormat::Rgb24:
+        break;
+    }
+    return AV_PIX_FMT_RGB24;
+}
+
 } // namespace
 
 int swsColorspaceFor(const AVFrame& frame) noexcept {
@@ -87,6 +101,14 @@ FrameConverter::Size FrameConverter::scaledSize(int width, int height) const {
                                    : Size{scaledLength(width, m_pixelAspect), height};
 }
 
+PixelFormat FrameConverter::outputFormat(const AVFrame& frame) const noexcept {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const bool alpha = m_keepAlpha && d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
+    if (m_deep)
+        return alpha ? PixelFormat::Rgba64 : PixelFormat::Rgb48;
+    return alpha ? PixelFormat::Rgba32 : PixelFormat::Rgb24;
+}
+
 void FrameConverter::prepare(const AVFrame& frame) {
     const auto format = static_cast<AVPixelFormat>(frame.format);
     const Size scaled = scaledSize(frame.width, frame.height);
@@ -94,9 +116,10 @@ void FrameConverter::prepare(const AVFrame& frame) {
                             nullptr) < 0)
         throw std::runtime_error("the picture is too large to be made square");
     const bool same = scaled == Size{frame.width, frame.height};
+    const PixelFormat output = outputFormat(frame);
     SwsContext* previous = m_sws.release(); // sws_getCachedContext frees or reuses it
     m_sws.reset(sws_getCachedContext(previous, frame.width, frame.height, withoutJpegAlias(format),
-                                     scaled.width, scaled.height, AV_PIX_FMT_RGB24,
+                                     scaled.width, scaled.height, avFormat(output),
                                      same ? SwsFlags : SwsScaleFlags, nullptr, nullptr, nullptr));
     if (!m_sws)
         throw std::runtime_error(std::string("cannot convert pictures of pixel format ") +
@@ -104,7 +127,7 @@ void FrameConverter::prepare(const AVFrame& frame) {
     // A scaler made anew has the default matrix. Whether it was made anew is
     // told by the picture's shape, not by its address: a freed scaler's
     // address may come back for the new one.
-    const Shape shape{frame.width, frame.height, frame.format, scaled};
+    const Shape shape{frame.width, frame.height, frame.format, output, scaled};
     const int colorspace = swsColorspaceFor(frame);
     const int fullRange = isFullRange(frame) ? 1 : 0;
     if (shape != m_shape || colorspace != m_colorspace || fullRange != m_fullRange) {
@@ -123,8 +146,9 @@ FrameBits FrameConverter::convert(const AVFrame& frame) {
     prepare(frame);
     const int h = frame.height;
     const int w = m_shape.scaled.width, scaledH = m_shape.scaled.height;
-    FrameBits bits =
-        FrameBits::allocate(m_orientation.uprightWidth(w, scaledH), m_orientation.uprightHeight(w, scaledH));
+    const PixelFormat output = m_shape.output;
+    FrameBits bits = FrameBits::allocate(m_orientation.uprightWidth(w, scaledH),
+                                         m_orientation.uprightHeight(w, scaledH), output);
     const int outStride = static_cast<int>(bits.view().stride());
 
     if (m_orientation.identity()) {
@@ -135,7 +159,8 @@ FrameBits FrameConverter::convert(const AVFrame& frame) {
     }
 
     // Turned pictures go through a stored-orientation buffer first.
-    const int storedStride = (w * 3 + 31) / 32 * 32;
+    const int pixelBytes = bytesPerPixel(output);
+    const int storedStride = (w * pixelBytes + 31) / 32 * 32;
     m_stored.resize(static_cast<std::size_t>(storedStride) * static_cast<std::size_t>(scaledH) + 32);
     std::uint8_t* dst[4] = {m_stored.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {storedStride, 0, 0, 0};
@@ -150,8 +175,9 @@ FrameBits FrameConverter::convert(const AVFrame& frame) {
             // (xx, yy) in the unflipped upright picture; transposed, that is stored (yy, xx)
             const int sx = m_orientation.transpose ? yy : xx;
             const int sy = m_orientation.transpose ? xx : yy;
-            std::memcpy(out + 3 * x, m_stored.data() + static_cast<std::size_t>(sy) * storedStride + 3 * sx,
-                        3);
+            std::memcpy(out + pixelBytes * x,
+                        m_stored.data() + static_cast<std::size_t>(sy) * storedStride + pixelBytes * sx,
+                        static_cast<std::size_t>(pixelBytes));
         }
     }
     return bits;

@@ -1,7 +1,8 @@
 #pragma once
 // The colour-conversion half of the frame pipeline: one decoded picture in
 // any pixel format becomes an upright RGB FrameBits, with the colour matrix
-// and range the stream was made with.
+// and range the stream was made with. By default every picture is 8-bit RGB;
+// setOutput asks for alpha (where the picture has it) and 16-bit samples.
 
 #include "media/FrameBits.h"
 #include "media/video/FfmpegPtr.h"
@@ -21,6 +22,13 @@ public:
     // 1 (the default): pictures keep their stored pixels.
     void setPixelAspect(double aspect) noexcept { m_pixelAspect = aspect; }
 
+    // keepAlpha: pictures whose pixel format carries alpha become RGBA; the
+    // others stay RGB. deep: 16 bits per sample (Rgb48, Rgba64) instead of 8.
+    void setOutput(bool keepAlpha, bool deep) noexcept {
+        m_keepAlpha = keepAlpha;
+        m_deep = deep;
+    }
+
     // Each frame is converted at its own size, so a stream may change size.
     // Throws std::runtime_error when the picture cannot be converted.
     FrameBits convert(const AVFrame& frame);
@@ -35,14 +43,19 @@ private:
     };
     Size scaledSize(int width, int height) const;
 
+    PixelFormat outputFormat(const AVFrame& frame) const noexcept;
+
     struct Shape {
         int width = 0, height = 0, format = -1;
+        PixelFormat output = PixelFormat::Rgb24;
         Size scaled;
         bool operator==(const Shape&) const = default;
     };
 
     Orientation m_orientation;
     double m_pixelAspect = 1;
+    bool m_keepAlpha = false;
+    bool m_deep = false;
     SwsPtr m_sws;
     Shape m_shape; // of the pictures the scaler was last made for
     int m_colorspace = -1;

@@ -115,8 +115,10 @@ void VideoFile::Open(const std::string& path) {
         m_impl = Impl::open(path, m_stop);
     }
     m_impl->deinterlace = m_pictures.deinterlace;
-    if (m_impl->converter)
+    if (m_impl->converter) {
         m_impl->converter->setPixelAspect(m_pictures.squarePixels ? m_impl->pixelAspect : 1);
+        m_impl->converter->setOutput(m_pictures.keepAlpha, m_pictures.deep);
+    }
 }
 
 void VideoFile::SetStopFlag(const std::atomic<bool>* stop) {
