@@ -184,6 +184,18 @@ void shiftSyncSamples(const std::filesystem::path& file) {
     writeFile(file, b);
 }
 
+void cutAtGroupOfPictures(const std::filesystem::path& in, const std::filesystem::path& out, int group) {
+    const Bytes b = readFile(in);
+    const Bytes groupStart("\0\0\1\xb8", 4);
+    const auto firstGroup = b.find(groupStart);
+    auto at = firstGroup;
+    for (int k = 1; k < group && at != Bytes::npos; ++k)
+        at = b.find(groupStart, at + 1);
+    if (firstGroup == Bytes::npos || at == Bytes::npos)
+        throw std::runtime_error(in.string() + ": fewer groups of pictures than " + std::to_string(group));
+    writeFile(out, b.substr(0, firstGroup) + b.substr(at));
+}
+
 bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path& out, int n) {
     const std::string command =
         "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 " + shellQuote(in);

@@ -32,6 +32,12 @@ bool cutAfterPacket(const std::filesystem::path& in, const std::filesystem::path
 // stream without B-pictures) in its place, as a writer off by one does.
 void shiftSyncSamples(const std::filesystem::path& file);
 
+// Copies an MPEG-1/2 elementary stream from its first sequence header and
+// then from the start of its group-th group of pictures (from 1) on: a
+// stream cut out of a longer one, beginning with an open group whose
+// leading B-pictures refer to a picture before the cut.
+void cutAtGroupOfPictures(const std::filesystem::path& in, const std::filesystem::path& out, int group);
+
 // Sets the timestamp of every Matroska cluster after the first to 0, so the
 // times restart where the second cluster begins (a spliced file). The file
 // must be written without CRC elements (-write_crc32 0).

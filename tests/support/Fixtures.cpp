@@ -69,6 +69,8 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::GopTs, "gop-ts", 64, 48, 120, 25, false, false},
     {Fixture::GopMkv, "gop-mkv", 64, 48, 120, 25, false, false},
     {Fixture::OpenGopPs, "open-gop-ps", 64, 48, 120, 25, false, false},
+    {Fixture::CutOpenGopM1v, "cut-open-gop-m1v", 64, 48, 60, 25, false, false},
+    {Fixture::CutOpenGopPs, "cut-open-gop-ps", 64, 48, 60, 25, false, false},
     {Fixture::SplicedTs, "spliced-ts", 64, 48, 120, 25, false, false},
     {Fixture::SplicedPs, "spliced-ps", 64, 48, 120, 25, false, false},
     {Fixture::WrongSyncMp4, "wrong-sync-mp4", 64, 48, 120, 25, false, false},
@@ -317,6 +319,21 @@ void make(Fixture kind, const fs::path& out) {
         ok = runFfmpeg(numberedSource(64, 48, 120) +
                        "-c:v mpeg1video -g 15 -bf 2 -q:v 2 -packetsize 100 -f mpeg " + o);
         break;
+    case Fixture::CutOpenGopM1v:
+    case Fixture::CutOpenGopPs: {
+        const fs::path whole = out.string() + ".whole.m1v", cut = out.string() + ".cut.m1v";
+        ok = runFfmpeg(numberedSource(64, 48, 90) + "-c:v mpeg1video -g 15 -bf 2 -q:v 2 -f mpeg1video " +
+                       shellQuote(whole));
+        if (ok)
+            cutAtGroupOfPictures(whole, cut, 3);
+        if (ok && kind == Fixture::CutOpenGopPs)
+            ok = runFfmpeg("-i " + shellQuote(cut) + " -c copy -f vob " + o);
+        else if (ok)
+            fs::rename(cut, out);
+        fs::remove(whole);
+        fs::remove(cut);
+        break;
+    }
     case Fixture::SplicedTs:
     case Fixture::SplicedPs: {
         const char* const codec = kind == Fixture::SplicedTs

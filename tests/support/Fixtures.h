@@ -91,6 +91,12 @@ enum class Fixture {
     // B-frames: the first picture to start a pack carries a time, so some
     // P-pictures after a group's leading B-pictures carry one too.
     OpenGopPs,
+    // Cut out of a longer MPEG-1 elementary stream (numbered frames, open
+    // groups of 15, two B-frames) at its third group: it starts with an
+    // I-picture whose two leading B-pictures the decoder drops. 60 frames,
+    // the first showing 31. Raw, and remuxed into a program stream.
+    CutOpenGopM1v,
+    CutOpenGopPs,
     // H.264 in MPEG-TS, two recordings of 60 joined byte for byte (frames
     // 1-60 and 61-120), the times of the second starting again where the
     // first's did: the same times lie in both parts.

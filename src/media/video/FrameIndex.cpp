@@ -1,6 +1,7 @@
 #include "media/video/FrameIndex.h"
 
 #include "media/video/InputFile.h"
+#include "media/video/OpenGopStart.h"
 #include "media/video/PictureCheck.h"
 #include "media/video/SampleTablePass.h"
 #include "media/video/StreamDecoder.h"
@@ -32,17 +33,20 @@ bool packetsMayBeFields(const AVFormatContext& format, const AVCodecParameters& 
 }
 
 // The decoding times of packets passed over for holding no picture go to
-// withoutPicture.
+// withoutPicture. So do those of the pictures the decoder drops at the start
+// of an open group of pictures the stream begins with.
 std::vector<PacketInfo> readPackets(InputFile& input, std::vector<std::int64_t>& withoutPicture) {
     std::vector<PacketInfo> packets;
     const int stream = input.videoStream();
     const PictureCheck pictures(*input.context()->streams[stream]->codecpar);
+    OpenGopStart openStart(*input.context()->streams[stream]->codecpar);
     PacketPtr packet = makePacket();
     while (input.read(packet.get())) {
         input.checkStopped();
         // Samples an edit list trims are decoded for their references but never shown.
         if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD) && packet->size > 0) {
-            if (pictures.holdsNoPicture(packet->data, packet->size))
+            if (pictures.holdsNoPicture(packet->data, packet->size) ||
+                openStart.dropped(packet->data, packet->size))
                 withoutPicture.push_back(packet->dts);
             else
                 packets.push_back({packet->pts, packet->dts, packet->pos, packet->size,

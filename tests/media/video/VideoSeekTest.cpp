@@ -135,7 +135,8 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
 // across a seam where the times restart and the demuxer lands after the
 // keyframe asked for, and by a sample table that names pictures after the
 // keyframes as keyframes (nothing whole decodes from where the seek lands
-// until a frame after the one asked for).
+// until a frame after the one asked for), and in streams cut out of longer
+// ones, whose first pictures the decoder drops: none of them is counted.
 class SeekExactFixture : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
@@ -147,6 +148,7 @@ TEST_P(SeekExactFixture, EveryFrameReachedBySeekingEqualsTheFrameReadInOrder) {
     const auto [inOrder, times] = readInOrder(v);
     const int n = static_cast<int>(inOrder.size());
     ASSERT_EQ(n, fixtureInfo(GetParam()).frames);
+    EXPECT_EQ(v.FrameCount(), n);
 
     auto expectFrame = [&](int k, const FrameBits& f, const char* how) {
         EXPECT_EQ(v.CurrentFrame(), k) << how << ' ' << k;
@@ -173,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
                                            Fixture::Mpeg2Ps, Fixture::OpenGopPs, Fixture::GopMkv,
                                            Fixture::SplicedMkv, Fixture::XvidAvi, Fixture::SplicedTs,
                                            Fixture::SplicedPs, Fixture::WrongSyncMp4,
-                                           Fixture::WrongSyncMpeg4Mp4),
+                                           Fixture::WrongSyncMpeg4Mp4, Fixture::CutOpenGopM1v,
+                                           Fixture::CutOpenGopPs),
                          fixtureTestName);
 
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
