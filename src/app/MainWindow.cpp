@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "app/ButtonKeys.h"
 #include "app/ControlStateTable.h"
+#include "app/DeinterlaceToggle.h"
 #include "app/Help.h"
 #include "app/OtherStart.h"
 #include "app/OutputOptions.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     installHelpKey(*this, desktop);
     installEnterPressesButtons(*this);
     installWindowKeys(*this, desktop);
+    m_deinterlace = new DeinterlaceToggle(*this);
 }
 
 MainWindow::~MainWindow() {
@@ -247,6 +249,7 @@ ExportRequest MainWindow::exportRequest() const {
         .outputFolder = m_outputOptions->outputFolderPath(),
         .formatPosition = formatCombo->currentIndex(),
         .intervalText = intervalCombo->currentText().toStdString(),
+        .deinterlace = m_outputOptions->deinterlace(),
     };
 }
 
@@ -392,6 +395,7 @@ bool MainWindow::start() {
     applySkin(this);
 
     m_outputOptions->loadSettings();
+    m_deinterlace->load();
 
     playAndSaveTimer->stop();
     m_controlStates->showControlState(ControlState::Starting);

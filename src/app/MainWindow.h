@@ -35,6 +35,7 @@ class QTimer;
 namespace strovane {
 
 class ControlStateTable;
+class DeinterlaceToggle;
 class ControlStates;
 class Exports;
 class OutputOptions;
@@ -66,6 +67,7 @@ public:
     Preview& preview() { return *m_preview; }
     Exports& exports() { return *m_exports; }
     OutputOptions& outputOptions() { return *m_outputOptions; }
+    DeinterlaceToggle& deinterlaceToggle() { return *m_deinterlace; }
 
     // The window's outer size and its client area, in pixels.
     static constexpr int ClientWidth = 439;
@@ -129,6 +131,7 @@ private:
     FileSystem m_fileSystem;
     std::unique_ptr<ControlStateTable> m_controlStates;
     std::unique_ptr<OutputOptions> m_outputOptions;
+    DeinterlaceToggle* m_deinterlace = nullptr; // a child of the window
     std::unique_ptr<Preview> m_preview;
     std::unique_ptr<Exports> m_exports;
     bool m_loaded = false;

@@ -42,6 +42,9 @@ public:
     // the folder shown is the stored one, which its text may not spell
     // exactly (a name that is not UTF-8 shows with stand-ins).
     const std::string& outputFolderPath() const { return m_settings.outputFolder; }
+    // Whether frames flagged interlaced are deinterlaced.
+    bool deinterlace() const { return m_settings.deinterlace == "1"; }
+    void setDeinterlace(bool on) { m_settings.deinterlace.assign(1, on ? '1' : '0'); }
 
     // Reads the stored settings and shows the format and the folder. A stored
     // format that names no entry cannot be shown; the first entry stands in,

@@ -32,6 +32,7 @@ struct ExportRequest {
     std::string outputFolder; // the output folder, in the file system's bytes
     int formatPosition = -1;  // the output format list's entry; -1: none
     std::string intervalText; // the interval list's text ("" when none chosen)
+    bool deinterlace = false; // frames flagged interlaced are deinterlaced
 };
 
 struct ExportServices {

@@ -92,7 +92,7 @@ void ExtractAll::startRun(const ExportRequest& request) {
     // Shown from the run's first report, which brings the frame count.
     m_services.progressBar->hide();
     m_subfolder = naming::outputSubfolder(request.outputFolder, request.videoPath);
-    m_runner.start({request.videoPath, request.outputFolder, format});
+    m_runner.start({request.videoPath, request.outputFolder, format, request.deinterlace});
 }
 
 void ExtractAll::showProgress(int written, int total) {

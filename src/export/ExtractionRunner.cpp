@@ -81,6 +81,9 @@ void ExtractionRunner::run(const ExtractionJob& job) {
     try {
         VideoFile video;
         video.SetStopFlag(&m_stop);
+        PictureOptions pictures;
+        pictures.deinterlace = job.deinterlace;
+        video.SetPictureOptions(pictures);
         video.Open(job.videoPath);
         const int total = video.FrameCount();
         outcome.frameCount = total;

@@ -29,6 +29,7 @@ struct ExtractionJob {
     // subfolder named after the video, named by the frame file name rule.
     std::string outputFolder;
     const ImageFormat* format = nullptr; // required
+    bool deinterlace = false;            // frames flagged interlaced are deinterlaced
 };
 
 // How a run ended.

@@ -21,12 +21,13 @@ constexpr StoredSetting Table[] = {
     {&StoredSettings::format, "format folder", "format Folder"},
     {&StoredSettings::interval, "time folder", "time Folder"},
     {&StoredSettings::outputFolder, "outpath folder", "outpath folder"},
+    {&StoredSettings::deinterlace, "deinterlace", "deinterlace"},
 };
 
 } // namespace
 
 StoredSettings loadStoredSettings() {
-    const StoredSettings defaults{"Bmp", "1 minute", registry::homeFolder().string()};
+    const StoredSettings defaults{"Bmp", "1 minute", registry::homeFolder().string(), "0"};
     StoredSettings settings;
     CRegister reg;
     for (const StoredSetting& row : Table)

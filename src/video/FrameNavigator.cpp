@@ -41,10 +41,11 @@ FrameNavigator::~FrameNavigator() {
     m_thread.join();
 }
 
-void FrameNavigator::open(const std::string& path) {
+void FrameNavigator::open(const std::string& path, const PictureOptions& options) {
     {
         const std::lock_guard lock(m_lock);
         m_path = path;
+        m_pictures = options;
         m_reopen = true;
         m_pending.reset();
         m_shown = 0;
@@ -56,7 +57,7 @@ void FrameNavigator::open(const std::string& path) {
 }
 
 void FrameNavigator::close() {
-    open({});
+    open({}, PictureOptions{});
 }
 
 void FrameNavigator::showing(int number) {
@@ -158,6 +159,7 @@ void FrameNavigator::run() {
         unsigned generation = 0;
         int shown = 0;
         std::optional<std::string> reopen;
+        PictureOptions pictures;
         {
             std::unique_lock lock(m_lock);
             m_wake.wait(lock, [this] { return m_quit || m_reopen || m_pending.has_value(); });
@@ -165,6 +167,7 @@ void FrameNavigator::run() {
                 return;
             if (m_reopen) {
                 reopen = m_path;
+                pictures = m_pictures;
                 m_reopen = false;
                 m_stop.store(false);
             } else {
@@ -184,6 +187,7 @@ void FrameNavigator::run() {
                 // failure is told only once the user asks for a frame.
                 openFailure.clear();
                 video.Close();
+                video.SetPictureOptions(pictures);
                 if (!reopen->empty())
                     video.Open(*reopen);
             } else if (!openFailure.empty()) {

@@ -16,6 +16,7 @@
 // asked before, so a late answer never replaces a newer frame.
 
 #include "media/FrameBits.h"
+#include "media/video/VideoFile.h"
 
 #include <QObject>
 #include <QString>
@@ -62,7 +63,8 @@ public:
 
     // The file to navigate in ("" closes it). Opened on the thread at once,
     // so the first step does not wait for it.
-    void open(const std::string& path);
+    // The pictures are made as options asks (kept for every later open).
+    void open(const std::string& path, const PictureOptions& options);
     void close();
     // The frame now shown came from elsewhere: steps count from it, and
     // frames asked for before are not drawn.
@@ -99,7 +101,8 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::optional<Request> m_pending;
-    std::string m_path;    // the file asked for
+    std::string m_path; // the file asked for
+    PictureOptions m_pictures;
     bool m_reopen = false; // m_path changed since the thread opened it
     bool m_quit = false;
     bool m_decoding = false;

@@ -87,6 +87,26 @@ void Preview::runGuarded(const std::function<void()>& handler) {
 
 void Preview::createVideo() {
     m_video = std::make_shared<VideoFile>();
+    m_video->SetPictureOptions(m_pictures);
+}
+
+void Preview::setPictureOptions(const PictureOptions& options) {
+    m_pictures = options;
+    if (!m_video)
+        return;
+    m_video->SetPictureOptions(options);
+    // Not while play and save or an export runs: they go on as they began.
+    if (!navigationAllowed())
+        return;
+    // Opened again, the video yields its pictures the new way; the frame
+    // shown stays the one the user is on, and playback stops there.
+    const int shown = m_currentNumber;
+    holdPlayback(false);
+    runGuarded([this, shown] {
+        openVideoInField();
+        if (m_videoOpen && shown > 1)
+            m_navigator->goToFrame(shown);
+    });
 }
 
 void Preview::releaseVideo() {
@@ -167,7 +187,7 @@ void Preview::openVideoInField() {
         return;
     }
     m_videoOpen = true;
-    m_navigator->open(file);
+    m_navigator->open(file, m_pictures);
     m_currentFrame = {};
     m_currentNumber = 0;
     showNextFrame();

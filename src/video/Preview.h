@@ -69,6 +69,10 @@ public:
     bool acceptsVideo() const;
     // Stops playback and play-and-save, as choosing another video does.
     void stopTimers();
+    // How pictures are made from the video's frames: for the next video
+    // opened and, where one is open and may be opened again now, for it at
+    // once, on the frame shown.
+    void setPictureOptions(const PictureOptions& options);
 
     // The next frame of the preview's own decoding, which opening, seeks made
     // from code and playback use; what the user reaches with the keys and
@@ -150,6 +154,7 @@ private:
     PreviewControls m_controls;
     ControlStates* m_states;
     std::shared_ptr<VideoFile> m_video;
+    PictureOptions m_pictures;
     bool m_videoOpen = false;
     // Counts opens and closes, so a count that arrives late is shown only for
     // the video it was asked for.

@@ -110,13 +110,15 @@ TEST_F(CRegisterTest, StoredSettingsMatchNamesWithoutRegardToCase) {
     EXPECT_EQ(fresh.format, "Bmp");
     EXPECT_EQ(fresh.interval, "1 minute");
     EXPECT_EQ(fresh.outputFolder, "/home/jörg");
+    EXPECT_EQ(fresh.deinterlace, "0");
     EXPECT_FALSE(std::filesystem::exists(machineFile()));
 
-    ASSERT_TRUE(saveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\""}).saved);
+    ASSERT_TRUE(saveStoredSettings({"JPEG", "20", "/srv/Bilder \"neu\"", "1"}).saved);
     const StoredSettings loaded = loadStoredSettings();
     EXPECT_EQ(loaded.format, "JPEG");
     EXPECT_EQ(loaded.interval, "20");
     EXPECT_EQ(loaded.outputFolder, "/srv/Bilder \"neu\"");
+    EXPECT_EQ(loaded.deinterlace, "1");
 
     // Saving again under differently cased names keeps one value each, named
     // as first written.

@@ -8,6 +8,7 @@
 #include "support/ScriptedDesktop.h"
 #include "support/SettingsStore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -154,11 +155,15 @@ TEST_F(HelpTest, TheKeysPageNamesEveryKeyOfTheWindow) {
         }
     }
     ASSERT_FALSE(documented.isEmpty()) << "the page has no table of keys";
+    QList<QKeySequence> bound;
     for (const QShortcut* shortcut : w.findChildren<QShortcut*>())
-        for (const QKeySequence& sequence : shortcut->keys())
-            EXPECT_TRUE(documented.contains(sequence))
-                << sequence.toString(QKeySequence::PortableText).toStdString()
-                << " is missing from the keys page";
+        bound << shortcut->keys();
+    for (const QAction* action : w.actions())
+        bound << action->shortcuts();
+    for (const QKeySequence& sequence : bound)
+        EXPECT_TRUE(documented.contains(sequence))
+            << sequence.toString(QKeySequence::PortableText).toStdString()
+            << " is missing from the keys page";
 }
 
 } // namespace

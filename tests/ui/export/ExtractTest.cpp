@@ -3,11 +3,15 @@
 
 #include "ExportWindow.h"
 
+#include "app/DeinterlaceToggle.h"
 #include "app/StatusLine.h"
+#include "media/video/VideoFile.h"
 #include "settings/StoredSettings.h"
 #include "support/Waiting.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +75,37 @@ TEST_F(ExtractTest, WritesEveryFrameOnceInOrderNamedByTheRules) {
                                                      .arg(QString::fromStdString(subfolder.string())));
         EXPECT_EQ(enabledControls(w), AfterARun);
         EXPECT_EQ(w.exports().playAndSaveFrame(), 1);
+    }
+}
+
+// With deinterlacing switched on, the run writes the pictures the preview
+// shows: every frame of an interlaced video deinterlaced.
+TEST_F(ExtractTest, WithDeinterlacingOnEveryPictureIsDeinterlaced) {
+    open(Fixture::InterlacedH264, "camcorder.mp4");
+    w.deinterlaceToggle().action()->trigger();
+    ASSERT_TRUE(navigationSettled(w.preview()));
+    extractAll();
+    EXPECT_TRUE(desktop.messages.empty());
+
+    VideoFile video;
+    PictureOptions options;
+    options.deinterlace = true;
+    video.SetPictureOptions(options);
+    video.Open(fixtureVideo(Fixture::InterlacedH264).string());
+    const int frames = fixtureInfo(Fixture::InterlacedH264).frames;
+    for (int frame = 1; frame <= frames; ++frame) {
+        const FrameBits bits = video.GetFrameBits();
+        const FrameView expected = bits.view();
+        const fs::path file = out / "camcorder" / ("Frame" + std::to_string(frame) + ".bmp");
+        const QImage written =
+            QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(written.width(), expected.width()) << file;
+        ASSERT_EQ(written.height(), expected.height()) << file;
+        bool same = true;
+        for (int y = 0; y < expected.height() && same; ++y)
+            same =
+                std::equal(expected.row(y), expected.row(y) + 3 * expected.width(), written.constScanLine(y));
+        EXPECT_TRUE(same) << file << " is not the deinterlaced frame";
     }
 }
 
