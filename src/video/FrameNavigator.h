@@ -6,7 +6,7 @@
 // what waits, so a drag or a held key never queues work the user has moved
 // past.
 //
-//   navigator.open(path);                        // as the preview opens it
+//   navigator.open(path, options);               // as the preview opens it
 //   navigator.step(+1);                          // from the frame shown
 //   navigator.goToTime(ms, Reach::NearKeyframe);  // while dragging
 //   // reached(frame) later, on the window's thread

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const std::int64_t duration = video.VideoDuration();
 
     FrameNavigator navigator;
-    navigator.open(argv[1], PictureOptions{});
+    navigator.open(argv[1], strovane::PictureOptions{});
     navigator.goToFirst();
     settle(navigator);
 
