@@ -21,11 +21,13 @@ TEST(CliHdr, InfoNamesTheDynamicRangeAndPrimariesAfterTheCodec) {
         const char* text;
         const char* json;
     };
-    for (const Case& c : {Case{Fixture::ChartHlg, "VideoCodecName: hevc\nVideoDynamicRange: HDR (HLG)\n"
-                                                  "VideoPrimaries: BT.2020\nAudioCodecName: \n",
+    for (const Case& c : {Case{Fixture::ChartHlg,
+                               "VideoCodecName: hevc\nVideoDynamicRange: HDR (HLG)\n"
+                               "VideoPrimaries: BT.2020\nAudioCodecName: \n",
                                "\"VideoDynamicRange\": \"HDR (HLG)\",\n  \"VideoPrimaries\": \"BT.2020\""},
-                          Case{Fixture::ChartVp9Pq, "VideoCodecName: vp9\nVideoDynamicRange: HDR (PQ)\n"
-                                                    "VideoPrimaries: BT.2020\nAudioCodecName: \n",
+                          Case{Fixture::ChartVp9Pq,
+                               "VideoCodecName: vp9\nVideoDynamicRange: HDR (PQ)\n"
+                               "VideoPrimaries: BT.2020\nAudioCodecName: \n",
                                "\"VideoDynamicRange\": \"HDR (PQ)\",\n  \"VideoPrimaries\": \"BT.2020\""}}) {
         const std::string video = shellQuote(fixtureVideo(c.kind));
         const CliResult text = runCli("info " + video, dir.path());
@@ -49,10 +51,10 @@ TEST(CliHdr, InfoNamesTheDynamicRangeAndPrimariesAfterTheCodec) {
 // The chart's mid-grey bar keeps its SDR level in the picture written.
 TEST(CliHdr, PicturesAreToneMapped) {
     TempDir dir;
-    ASSERT_EQ(runCli("frame " + shellQuote(fixtureVideo(Fixture::ChartPq)) + " --number 1 --out a.bmp",
-                     dir.path())
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runCli("frame " + shellQuote(fixtureVideo(Fixture::ChartPq)) + " --number 1 --out a.bmp", dir.path())
+            .exitCode,
+        0);
     const FrameBits bits = readBmp(dir / "a.bmp");
     ASSERT_FALSE(bits.empty());
     const FrameView v = bits.view();

@@ -78,8 +78,8 @@ TEST_P(HdrChart, LandsNearTheSameChartMadeInSdr) {
         int tolerance;
     };
     // mid-grey, light grey, near-white, white, red, green, blue, near-black
-    for (const Bar& b : {Bar{0, 3}, Bar{1, 3}, Bar{2, 8}, Bar{3, 20}, Bar{4, 10}, Bar{5, 10}, Bar{6, 10},
-                         Bar{7, 3}}) {
+    for (const Bar& b :
+         {Bar{0, 3}, Bar{1, 3}, Bar{2, 8}, Bar{3, 20}, Bar{4, 10}, Bar{5, 10}, Bar{6, 10}, Bar{7, 3}}) {
         const Rgb want = chartBar(sdr, b.bar), got = chartBar(hdr, b.bar);
         EXPECT_LE(largestDifference(want, got), b.tolerance)
             << "bar " << b.bar << ": " << got.r << "," << got.g << "," << got.b << " for " << want.r << ","
@@ -188,8 +188,8 @@ TEST(HdrProperties, PrimariesAreNamedAsTaggedAndUntaggedNamesNone) {
 TEST(ToneMapPeak, FromTheFramesSideData) {
     struct Case {
         const char* name;
-        unsigned maxCll;        // 0: no content light level
-        double masteringPeak;   // 0: no mastering display
+        unsigned maxCll;      // 0: no content light level
+        double masteringPeak; // 0: no mastering display
         double nits;
     };
     for (const Case& c : {Case{"none", 0, 0, 1000}, Case{"content light", 4000, 0, 4000},
