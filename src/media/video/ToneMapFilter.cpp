@@ -80,11 +80,15 @@ ToneMapFilter::ToneMapFilter(const AVFrame& like, bool deep)
                                std::to_string(like.height) + ":pix_fmt=" + std::to_string(like.format) +
                                ":time_base=1/1:pixel_aspect=1/1";
     // Linear light, reference white at 1, in BT.709's primaries; the curve;
-    // back to BT.709's transfer, as planar RGB for the converter to pack.
-    const std::string chain =
-        "zscale=transfer=linear:primaries=bt709:npl=" + number(ReferenceWhite) +
-        ",format=gbrpf32le,tonemap=tonemap=mobius:param=0.7:desat=2:peak=" + number(m_peak) +
-        ",zscale=transfer=bt709:range=full,format=" + (deep ? "gbrp16le" : "gbrp");
+    // back to BT.709's transfer, as planar RGB for the converter to pack
+    // (straight to RGB saves a conversion to YUV and back). Alpha is kept.
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(like.format));
+    const bool alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const std::string chain = "zscale=transfer=linear:primaries=bt709:npl=" + number(ReferenceWhite) +
+                              ",format=" + (alpha ? "gbrapf32le" : "gbrpf32le") +
+                              ",tonemap=tonemap=mobius:param=0.7:desat=2:peak=" + number(m_peak) +
+                              ",zscale=transfer=bt709:range=full,format=" +
+                              (deep ? (alpha ? "gbrap16le" : "gbrp16le") : (alpha ? "gbrap" : "gbrp"));
     if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", source.c_str(), nullptr,
                                      m_graph.get()) < 0 ||
         avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,

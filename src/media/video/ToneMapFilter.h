@@ -29,7 +29,8 @@ public:
     static bool isHdr(const AVFrame& frame) noexcept;
 
     // For frames of like's size, pixel format and peak. The pictures are
-    // planar RGB, BT.709, full range: 16 bits per sample where deep, else 8.
+    // planar RGB (with alpha where like has it), BT.709, full range: 16 bits
+    // per sample where deep, else 8.
     // Throws std::runtime_error where the filters take no such pictures.
     ToneMapFilter(const AVFrame& like, bool deep);
 

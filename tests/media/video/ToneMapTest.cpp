@@ -4,7 +4,9 @@
 
 #include "media/video/ToneMapFilter.h"
 #include "media/video/VideoFile.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SdrUntouched,
                          ::testing::Values(Fixture::ChartSdr, Fixture::TenBit, Fixture::Bars709Tagged,
                                            Fixture::BarsFullRangeVp9, Fixture::MjpegAvi),
                          fixtureTestName);
+
+// HDR pictures with alpha keep it through the mapping where it is asked for.
+TEST(ToneMapAlpha, KeptWhereAsked) {
+    TempDir dir;
+    const std::string path = (dir / "alpha.mkv").string();
+    // Alpha rising 16 (of 1023) a column, on a grey of HLG's reference white.
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i \"color=c=0xBFBFBF:s=64x48:r=25,format=yuva444p10le,"
+                          "geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='X*16'\" -frames:v 1 "
+                          "-color_trc arib-std-b67 -color_primaries bt2020 -colorspace bt2020nc -c:v ffv1 " +
+                          shellQuote(path)));
+    PictureOptions options;
+    options.keepAlpha = true;
+    VideoFile video;
+    video.SetPictureOptions(options);
+    video.Open(path);
+    const FrameBits bits = video.GetFrameBits();
+    ASSERT_EQ(bits.view().format(), PixelFormat::Rgba32);
+    for (const int x : {0, 20, 40, 63})
+        EXPECT_NEAR(bits.view().row(24)[4 * x + 3], x * 16 * 255 / 1023, 1) << "column " << x;
+}
 
 TEST(HdrProperties, PrimariesAreNamedAsTaggedAndUntaggedNamesNone) {
     const std::pair<Fixture, const char*> cases[] = {
