@@ -3,10 +3,13 @@
 #include "cli/JsonText.h"
 #include "media/video/VideoFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace strovane::cli {
 namespace {
@@ -41,7 +44,7 @@ int runInfo(const std::vector<std::string>& words) {
     VideoFile video;
     video.Open(args.video);
     // The component's own names, in the information dialog's order.
-    const std::pair<const char*, Value> properties[] = {
+    std::vector<std::pair<const char*, Value>> properties = {
         {"HasVideo", video.HasVideo()},
         {"HasAudio", video.HasAudio()},
         {"FrameWidth", video.FrameWidth()},
@@ -59,6 +62,15 @@ int runInfo(const std::vector<std::string>& words) {
         {"AudioSamplesCount", video.AudioSamplesCount()},
         {"AudioFormatTag", video.AudioFormatTag()},
     };
+    // HDR streams say so, with their primaries, after the codec; SDR ones
+    // list what they always did.
+    if (const std::string range = video.VideoDynamicRange(); !range.empty()) {
+        const auto codec = std::find_if(properties.begin(), properties.end(), [](const auto& p) {
+            return std::string_view(p.first) == "VideoCodecName";
+        });
+        properties.insert(codec + 1,
+                          {{"VideoDynamicRange", range}, {"VideoPrimaries", video.VideoPrimaries()}});
+    }
     const bool json = args.has("json");
     if (json) {
         std::cout << "{";

@@ -28,6 +28,18 @@ QString truth(bool value) {
     return value ? VideoInfoDialog::tr("True") : VideoInfoDialog::tr("False");
 }
 
+// The codec, and for HDR video its dynamic range and primaries beside it:
+// "hevc, HDR (HLG), BT.2020". The dialog has no row to spare for them.
+QString codecText(const VideoFile& file) {
+    QString text = QString::fromStdString(file.VideoCodecName());
+    if (const std::string range = file.VideoDynamicRange(); !range.empty()) {
+        text += QStringLiteral(", ") + QString::fromStdString(range);
+        if (const std::string primaries = file.VideoPrimaries(); !primaries.empty())
+            text += QStringLiteral(", ") + QString::fromStdString(primaries);
+    }
+    return text;
+}
+
 } // namespace
 
 QString generalNumber(double value, const QLocale& locale) {
@@ -127,7 +139,7 @@ void VideoInfoDialog::takeFrameCount(int count) {
 
 void VideoInfoDialog::readInto(VideoFile& file) {
     if (file.HasVideo()) {
-        videoCodecField->setText(QString::fromStdString(file.VideoCodecName()));
+        videoCodecField->setText(codecText(file));
         videoDurationField->setText(number(file.VideoDuration()));
         videoBitRateField->setText(number(file.VideoBitrate()));
         frameRateField->setText(generalNumber(file.FrameRate()));

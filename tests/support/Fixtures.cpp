@@ -78,10 +78,39 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::EndMarkerMp4, "end-marker-mp4", 64, 48, 11, 25, false, false},
     {Fixture::VariableGif, "variable-gif", 64, 48, 20, 20 / 2.06, false, false},
     {Fixture::OneFpsAsf, "one-fps-asf", 128, 96, 2, 1, false, false},
+    // HDR:
+    {Fixture::ChartSdr, "chart-sdr-mp4", 128, 72, 8, 25, false, false},
+    {Fixture::ChartHlg, "chart-hlg-hevc-mkv", 128, 72, 8, 25, false, false},
+    {Fixture::ChartPq, "chart-pq-hevc-mkv", 128, 72, 8, 25, false, false},
+    {Fixture::ChartVp9Pq, "chart-pq-vp9-webm", 128, 72, 8, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                                 {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {16, 16, 16}};
+
+// Greys from mid-grey to white, then colours and near-black.
+constexpr Rgb ChartColours[ChartBars] = {{118, 118, 118}, {180, 180, 180}, {235, 235, 235}, {255, 255, 255},
+                                         {191, 0, 0},     {0, 191, 0},     {0, 0, 191},     {16, 16, 16}};
+
+// The chart's frames as raw RGB24, one after the other.
+void writeChartRgb(const fs::path& to, int width, int height, int frames) {
+    std::ofstream out(to, std::ios::binary);
+    std::vector<char> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int frame = 1; frame <= frames; ++frame) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = y < height * 2 / 3
+                                  ? ChartColours[x * ChartBars / width]
+                                  : Rgb{chartStrip(frame), chartStrip(frame), chartStrip(frame)};
+                char* at = &picture[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(x))];
+                at[0] = static_cast<char>(c.r);
+                at[1] = static_cast<char>(c.g);
+                at[2] = static_cast<char>(c.b);
+            }
+        out.write(picture.data(), static_cast<std::streamsize>(picture.size()));
+    }
+}
 
 const char* const Quiet = "-nostdin -hide_banner -loglevel error -y ";
 
@@ -383,6 +412,37 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::OneFpsAsf:
         ok = runFfmpeg(numberedSource(128, 96, 2) + "-r 1 -c:v wmv2 -q:v 2 -f asf " + o);
         break;
+    case Fixture::ChartSdr:
+    case Fixture::ChartHlg:
+    case Fixture::ChartPq:
+    case Fixture::ChartVp9Pq: {
+        const FixtureInfo& info = fixtureInfo(kind);
+        const fs::path raw = out.string() + ".rgb";
+        writeChartRgb(raw, info.width, info.height, info.frames);
+        std::ostringstream args;
+        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -r 25 -i "
+             << shellQuote(raw) << ' ';
+        // SDR white at 203 nits (npl): where HDR puts its reference white.
+        const std::string toHdr =
+            std::string("-vf \"format=gbrp,zscale=rin=full:tin=bt709:pin=bt709:min=gbr:") +
+            "r=tv:p=bt2020:m=bt2020nc:npl=203:t=" +
+            (kind == Fixture::ChartHlg ? "arib-std-b67" : "smpte2084") +
+            ",format=yuv420p10le\" -color_primaries bt2020 -colorspace bt2020nc "
+            "-color_range tv -color_trc " +
+            (kind == Fixture::ChartHlg ? "arib-std-b67 " : "smpte2084 ");
+        if (kind == Fixture::ChartSdr)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -g 4 "
+                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+        else if (kind == Fixture::ChartVp9Pq)
+            args << toHdr << "-c:v libvpx-vp9 -profile:v 2 -lossless 1 -g 4 -f webm ";
+        else
+            args << toHdr
+                 << "-c:v libx265 -x265-params log-level=error:lossless=1:keyint=4:min-keyint=4 "
+                    "-f matroska ";
+        ok = runFfmpeg(args.str() + o);
+        fs::remove(raw);
+        break;
+    }
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
                        o);
@@ -499,6 +559,13 @@ int shownFrameNumber(const FrameView& frame) {
     // Frame numbers start at 1: a reading of 0 is the wrong direction.
     const int across = readBars(frame, false);
     return across > 0 ? across : readBars(frame, true);
+}
+
+Rgb chartColour(int bar) {
+    return ChartColours[bar];
+}
+int chartStrip(int frame) {
+    return 20 + 25 * frame;
 }
 
 Rgb barColour(int bar) {

@@ -120,6 +120,14 @@ enum class Fixture {
     // WMV2 in ASF, 2 frames a second apart: the stream's rate is its clock's
     // (1000 ticks a second) and no packet says how long a frame is shown.
     OneFpsAsf,
+    // HDR: the chart (writeChart) of 8 frames of 128x72 at 25 a second, a
+    // keyframe every 4, once as SDR and three times carried in HDR, BT.2020,
+    // its white placed at HDR reference white (203 nits), as an SDR picture
+    // is when it is put into HDR. Lossless: only the conversion tells.
+    ChartSdr,   // H.264 4:2:0, BT.709, limited range, tagged
+    ChartHlg,   // HEVC 10-bit, HLG
+    ChartPq,    // HEVC 10-bit, PQ
+    ChartVp9Pq, // VP9 profile 2 (10-bit) in WebM, PQ
 };
 
 struct FixtureInfo {
@@ -154,6 +162,14 @@ constexpr int BarCount = 8;
 Rgb barColour(int bar);
 // The x of the middle of a bar in a picture of the given width.
 int barCentre(int bar, int width);
+
+// The HDR fixtures' chart: across its top two thirds, eight bars of 16
+// pixels (chartColour), the same in every frame; below them a strip of one
+// grey that steps up from frame to frame (chartStrip), so that each frame's
+// picture is its own.
+constexpr int ChartBars = 8;
+Rgb chartColour(int bar);
+int chartStrip(int frame); // the grey of frame (1-based)
 
 // Whether two RGB24 frames hold the same pixels (false when either is empty).
 bool samePixels(const FrameBits& a, const FrameBits& b);

@@ -115,6 +115,8 @@ void VideoFile::Open(const std::string& path) {
         m_impl = Impl::open(path, m_stop);
     }
     m_impl->deinterlace = m_pictures.deinterlace;
+    m_impl->toneMap = m_pictures.toneMapHdr;
+    m_impl->deep = m_pictures.deep;
     if (m_impl->converter) {
         m_impl->converter->setPixelAspect(m_pictures.squarePixels ? m_impl->pixelAspect : 1);
         m_impl->converter->setOutput(m_pictures.keepAlpha, m_pictures.deep);
@@ -218,7 +220,9 @@ FrameBits VideoFile::GetFrameBits() {
     FrameBits bits;
     try {
         const ff::FramePtr shown = d.deinterlace ? d.deinterlaced(f) : nullptr;
-        bits = d.converter->convert(shown ? *shown : *f.frame);
+        const AVFrame& picture = shown ? *shown : *f.frame;
+        const ff::FramePtr mapped = d.toneMapped(picture);
+        bits = d.converter->convert(mapped ? *mapped : picture);
     } catch (const MediaError&) {
         throw;
     } catch (const std::exception& e) {
@@ -274,6 +278,14 @@ ff::FramePtr VideoFile::Impl::deinterlaced(const Decoded& f) {
     if (next)
         pending.push_front(std::move(next));
     return deinterlacer->latest();
+}
+
+ff::FramePtr VideoFile::Impl::toneMapped(const AVFrame& picture) {
+    if (!toneMap || !ff::ToneMapFilter::isHdr(picture))
+        return nullptr;
+    if (!toneMapper || !toneMapper->accepts(picture))
+        toneMapper = std::make_unique<ff::ToneMapFilter>(picture, deep);
+    return toneMapper->map(picture);
 }
 
 const ff::FrameIndex* VideoFile::Impl::readyIndex() {

@@ -40,6 +40,8 @@ struct PictureOptions {
     // 16 bits per sample (Rgb48, Rgba64) from the decoded samples, for
     // sources of more than 8 bits; 8 bits per sample otherwise.
     bool deep = false;
+    // HDR frames (PQ or HLG) are tone-mapped to SDR BT.709; false: converted as stored.
+    bool toneMapHdr = true;
 };
 
 class VideoFile {
@@ -169,6 +171,12 @@ public:
     // count pass is in (0 until then).
     int VideoBitrate() const;
     std::string VideoCodecName() const;
+    // "HDR (PQ)" or "HDR (HLG)" for a stream whose transfer is either; ""
+    // for any other (SDR) stream.
+    std::string VideoDynamicRange() const;
+    // The colour primaries the stream is tagged with ("BT.2020", "BT.709",
+    // "Display P3", ...); "" where untagged.
+    std::string VideoPrimaries() const;
 
     int AudioFormatTag() const; // WAVE format tag, 0 when none exists
     int AudioChannels() const;

@@ -8,6 +8,7 @@
 #include "media/video/FrameIndexCache.h"
 #include "media/video/InputFile.h"
 #include "media/video/StreamDecoder.h"
+#include "media/video/ToneMapFilter.h"
 #include "media/video/VideoFile.h"
 
 #include <atomic>
@@ -66,6 +67,12 @@ struct VideoFile::Impl {
     Decoded before;          // after a seek: the frame decoded before the next one, for a new run
     int undeinterlaced = -1; // a pixel format bwdif takes no pictures of
 
+    // Tone mapping (see PictureOptions): picture by picture, after the
+    // deinterlacer, so a seek needs nothing of it.
+    bool toneMap = false;
+    bool deep = false; // the mapped pictures keep 16 bits per sample
+    std::unique_ptr<ff::ToneMapFilter> toneMapper;
+
     const AVStream* videoStream() const {
         return decoder ? input->context()->streams[input->videoStream()] : nullptr;
     }
@@ -100,6 +107,8 @@ struct VideoFile::Impl {
     void seekPicture(int target);
     // f's picture deinterlaced, or nullptr where it is to be shown as decoded.
     ff::FramePtr deinterlaced(const Decoded& f);
+    // picture tone-mapped, or nullptr where it is to be converted as it is.
+    ff::FramePtr toneMapped(const AVFrame& picture);
     bool seekToKeyframe(const ff::FrameIndex::Keyframe& key);
     // Where seeking can tell which frame it landed on, the last keyframe at
     // or before frame target; nullptr where it must decode from the top.

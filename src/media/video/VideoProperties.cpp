@@ -217,6 +217,53 @@ std::string VideoFile::VideoCodecName() const {
     return codecName(m_impl->videoStream());
 }
 
+std::string VideoFile::VideoDynamicRange() const {
+    const AVStream* st = m_impl->videoStream();
+    if (st == nullptr)
+        return {};
+    switch (st->codecpar->color_trc) {
+    case AVCOL_TRC_SMPTE2084:
+        return "HDR (PQ)";
+    case AVCOL_TRC_ARIB_STD_B67:
+        return "HDR (HLG)";
+    default:
+        return {};
+    }
+}
+
+std::string VideoFile::VideoPrimaries() const {
+    const AVStream* st = m_impl->videoStream();
+    if (st == nullptr)
+        return {};
+    // The names the standards go by, not FFmpeg's short ones.
+    switch (st->codecpar->color_primaries) {
+    case AVCOL_PRI_BT709:
+        return "BT.709";
+    case AVCOL_PRI_BT470M:
+        return "BT.470 M";
+    case AVCOL_PRI_BT470BG:
+        return "BT.601 625";
+    case AVCOL_PRI_SMPTE170M:
+        return "BT.601 525";
+    case AVCOL_PRI_SMPTE240M:
+        return "SMPTE 240M";
+    case AVCOL_PRI_FILM:
+        return "Film";
+    case AVCOL_PRI_BT2020:
+        return "BT.2020";
+    case AVCOL_PRI_SMPTE428:
+        return "CIE XYZ";
+    case AVCOL_PRI_SMPTE431:
+        return "DCI-P3";
+    case AVCOL_PRI_SMPTE432:
+        return "Display P3";
+    case AVCOL_PRI_EBU3213:
+        return "EBU 3213-E";
+    default:
+        return {};
+    }
+}
+
 int VideoFile::AudioFormatTag() const {
     const AVStream* st = m_impl->audioStream();
     if (st == nullptr)

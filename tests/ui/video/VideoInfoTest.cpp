@@ -96,6 +96,26 @@ TEST_F(VideoInfoTest, ListsTheTracksOfTheFileInTheInputField) {
     EXPECT_EQ(shownFrame(), frame + 1);
 }
 
+// HDR video names its dynamic range and primaries beside the codec (SDR
+// video, above, the codec alone); the preview shows it tone-mapped, the
+// chart's mid-grey at its SDR level rather than the washed-out one.
+TEST_F(VideoInfoTest, HdrVideoNamesItsDynamicRangeAndPrimariesBesideTheCodec) {
+    const std::pair<Fixture, QString> cases[] = {
+        {Fixture::ChartHlg, "hevc, HDR (HLG), BT.2020"},
+        {Fixture::ChartVp9Pq, "vp9, HDR (PQ), BT.2020"},
+        {Fixture::ChartSdr, "h264"},
+    };
+    for (const auto& [kind, codec] : cases) {
+        open(kind);
+        const FrameView shown = w.videoView->frame().view();
+        ASSERT_FALSE(shown.empty());
+        const std::uint8_t* midGrey =
+            shown.row(shown.height() / 3) + 3 * (shown.width() / test::ChartBars / 2);
+        EXPECT_NEAR(midGrey[1], test::chartColour(0).g, 3) << codec.toStdString();
+        whileShown([&codec](VideoInfoDialog& info) { EXPECT_EQ(info.videoCodecField->text(), codec); });
+    }
+}
+
 TEST_F(VideoInfoTest, DressedInTheSkinWithNothingCutOffOrCovered) {
     open(Fixture::H264Mp4);
     whileShown([](VideoInfoDialog& info) {
