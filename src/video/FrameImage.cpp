@@ -40,8 +40,9 @@ void drawCheckerboard(QPainter& painter, const QRect& area) {
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.fillRect(area, QColor(CheckerLight));
+    // Light in the top-left corner, dark beside and below it.
     for (int y = 0; y < area.height(); y += CheckerSquare)
-        for (int x = (y / CheckerSquare % 2) * CheckerSquare; x < area.width(); x += 2 * CheckerSquare)
+        for (int x = (y / CheckerSquare + 1) % 2 * CheckerSquare; x < area.width(); x += 2 * CheckerSquare)
             painter.fillRect(QRect(area.left() + x, area.top() + y, CheckerSquare, CheckerSquare),
                              QColor(CheckerDark));
     painter.restore();
