@@ -24,6 +24,27 @@ bool paletteOpaque(const AVFrame& frame) {
     return true;
 }
 
+// The AND of a row's samples: 0xff only where every one is.
+std::uint8_t allOf(const std::uint8_t* samples, int count) {
+    std::uint8_t all = 0xff;
+    for (int x = 0; x < count; ++x)
+        all &= samples[x];
+    return all;
+}
+
+// The same for the byte at offset of each four-byte pixel.
+std::uint8_t allOfPacked(const std::uint8_t* pixels, int count, int offset) {
+    std::uint32_t all = ~std::uint32_t{0};
+    for (int x = 0; x < count; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, pixels + 4 * static_cast<std::ptrdiff_t>(x), 4);
+        all &= pixel;
+    }
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &all, 4);
+    return bytes[offset];
+}
+
 } // namespace
 
 bool isOpaque(const AVFrame& frame) noexcept {
@@ -35,14 +56,17 @@ bool isOpaque(const AVFrame& frame) noexcept {
     // Alpha is the last component of every format that has it.
     const int alpha = d->nb_components - 1;
     const AVComponentDescriptor& c = d->comp[alpha];
-    if (c.depth == 8 && c.shift == 0 && !(d->flags & AV_PIX_FMT_FLAG_BITSTREAM)) {
-        // Bytes: planar (step 1) or packed (step 4), the common case.
+    if (c.depth == 8 && c.shift == 0 && (c.step == 1 || c.step == 4)) {
+        // Bytes, planar or packed four to a pixel: the common case, checked
+        // a row at a time without a branch per pixel (which the compiler
+        // makes vector code of).
         for (int y = 0; y < frame.height; ++y) {
-            const std::uint8_t* p =
-                frame.data[c.plane] + static_cast<std::ptrdiff_t>(y) * frame.linesize[c.plane] + c.offset;
-            for (int x = 0; x < frame.width; ++x, p += c.step)
-                if (*p != 0xff)
-                    return false;
+            const std::uint8_t* row =
+                frame.data[c.plane] + static_cast<std::ptrdiff_t>(y) * frame.linesize[c.plane];
+            const std::uint8_t all =
+                c.step == 1 ? allOf(row + c.offset, frame.width) : allOfPacked(row, frame.width, c.offset);
+            if (all != 0xff)
+                return false;
         }
         return true;
     }
