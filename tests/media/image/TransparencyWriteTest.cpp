@@ -145,18 +145,29 @@ TEST(Background, FramesWithoutAlphaPassUntouched) {
 // clear pixels too.
 TEST(TransparencyWrite, TgaAndJpeg2000KeepEveryPixelsAlpha) {
     TempDir dir;
-    const FrameBits frame = sample();
-    const FrameView view = frame.view();
-    for (const char* name : {"tga", "j2k"}) {
-        const ImageFormat& format = *findImageFormat(name);
-        ASSERT_EQ(format.alpha, AlphaSupport::Full) << name;
-        const fs::path file = dir / (std::string("a.") + name);
-        save(format, frame, file, Colour{0, 0, 0});
-        const std::vector<std::uint8_t> back = readRgba(file, name);
-        ASSERT_EQ(back.size(), 7u * 5u * 4u) << name;
-        for (int y = 0; y < 5; ++y)
-            EXPECT_EQ(0, std::memcmp(&back[static_cast<std::size_t>(y) * 28], view.row(y), 28))
-                << name << ": row " << y;
+    // Runs of equal pixels, one longer than a TGA packet holds, and pixels
+    // equal but for their alpha, which must not join a run.
+    const FrameBits runs = rgbaFrame(300, 3, [](int x, int y) {
+        return y == 0 ? Rgba{10, 20, 30, 40}
+                      : Rgba{x / 50 * 40, 99, y * 70, y == 1 ? x / 50 * 50 : x % 2 * 255};
+    });
+    for (const FrameBits& frame : {sample(), runs, rgbaFrame(1, 1, [](int, int) {
+                                       return Rgba{1, 2, 3, 4};
+                                   })}) {
+        const FrameView view = frame.view();
+        const auto rowBytes = static_cast<std::size_t>(view.width()) * 4;
+        for (const char* name : {"tga", "j2k"}) {
+            const ImageFormat& format = *findImageFormat(name);
+            ASSERT_EQ(format.alpha, AlphaSupport::Full) << name;
+            const fs::path file = dir / (std::string("a.") + name);
+            save(format, frame, file, Colour{0, 0, 0});
+            const std::vector<std::uint8_t> back = readRgba(file, name);
+            ASSERT_EQ(back.size(), rowBytes * static_cast<std::size_t>(view.height())) << name;
+            for (int y = 0; y < view.height(); ++y)
+                EXPECT_EQ(0,
+                          std::memcmp(&back[static_cast<std::size_t>(y) * rowBytes], view.row(y), rowBytes))
+                    << name << " " << view.width() << "x" << view.height() << ": row " << y;
+        }
     }
 }
 
