@@ -1,7 +1,8 @@
 // Drives every picture encoder with arbitrary sizes and pixels. The first byte
 // picks the format; the second how the frame is built: from the rest taken as
 // a whole FrameBits buffer (fromBytes must refuse anything malformed), or
-// allocated at a size taken from the next bytes and filled with the rest.
+// allocated, RGB or RGBA, at a size taken from the next bytes and filled with
+// the rest.
 // Writes go to one file in a private folder, replaced each time.
 
 #include "media/FrameBits.h"
@@ -38,7 +39,7 @@ const std::string& outputPath() {
     return path;
 }
 
-FrameBits allocated(const std::uint8_t* data, std::size_t size) {
+FrameBits allocated(const std::uint8_t* data, std::size_t size, PixelFormat pixels) {
     if (size < 4)
         return {};
     const int width = 1 + (data[0] | data[1] << 8) % MaxSide;
@@ -47,7 +48,7 @@ FrameBits allocated(const std::uint8_t* data, std::size_t size) {
         return {};
     data += 4;
     size -= 4;
-    FrameBits bits = FrameBits::allocate(width, height);
+    FrameBits bits = FrameBits::allocate(width, height, pixels);
     // Fill the rows (padding included) from the input, repeating it.
     const std::size_t stride = bits.view().stride();
     std::size_t at = 0;
@@ -67,10 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto formats = imageFormats();
     const ImageFormat& format = formats[data[0] % formats.size()];
     const bool wrap = data[1] & 1;
+    const PixelFormat pixels = data[1] & 2 ? PixelFormat::Rgba32 : PixelFormat::Rgb24;
     data += 2;
     size -= 2;
     const FrameBits frame =
-        wrap ? FrameBits::fromBytes(std::as_bytes(std::span(data, size))) : allocated(data, size);
+        wrap ? FrameBits::fromBytes(std::as_bytes(std::span(data, size))) : allocated(data, size, pixels);
     if (wrap && !frame.empty()) {
         // Accepted bytes are kept as they are.
         if (frame.size() != size || std::memcmp(frame.bytes().data(), data, size) != 0)

@@ -63,6 +63,7 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"keyframes", false},
                                            {"square-pixels", false},
                                            {"deinterlace", false},
+                                           {"background", true},
                                            {"name", true},
                                            {"manifest", true},
                                            {"list", true},
@@ -81,6 +82,7 @@ int runExtract(const std::vector<std::string>& words) {
     settings.outDir = args.value("out").value_or(".");
     settings.select = selectionOptions(args);
     settings.pictures = pictureOptions(args);
+    settings.background = backgroundOption(args);
     settings.name = nameOption(args);
     settings.overwrite = args.has("overwrite");
     settings.skipExisting = args.has("skip-existing");

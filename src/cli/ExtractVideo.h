@@ -18,6 +18,7 @@ struct ExtractSettings {
     std::string outDir;
     FrameSelection select;
     PictureOptions pictures;
+    Colour background = DefaultBackground; // under pictures with alpha, in formats without it
     naming::NamePattern name;
     bool overwrite = false;
     bool skipExisting = false;

@@ -51,7 +51,8 @@ int runFrame(const std::vector<std::string>& words) {
                                                   {"out", true},
                                                   {"format", true},
                                                   {"square-pixels", false},
-                                                  {"deinterlace", false}});
+                                                  {"deinterlace", false},
+                                                  {"background", true}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -65,6 +66,7 @@ int runFrame(const std::vector<std::string>& words) {
     const auto number = args.number("number", 1, std::numeric_limits<int>::max());
     // Times are 64-bit: a time-lapse passes 2^31 ms within a month.
     const auto time = args.number("time", 0, std::numeric_limits<std::int64_t>::max() / 1000);
+    const Colour background = backgroundOption(args);
 
     VideoFile video;
     video.SetPictureOptions(pictureOptions(args));
@@ -78,11 +80,11 @@ int runFrame(const std::vector<std::string>& words) {
         bits = frameAt(video, *time);
     }
     if (*out == "-") {
-        writeToStandardOutput(encodePicture(bits, format, "standard output"));
+        writeToStandardOutput(encodePicture(bits, format, "standard output", background));
         return ExitOk;
     }
     InputGuard(args.video).check(*out);
-    ImageFile writer;
+    ImageFile writer(background);
     (writer.*format.save)(bits, *out);
     return ExitOk;
 }

@@ -91,6 +91,16 @@ PictureOptions pictureOptions(const Arguments& args) {
     return options;
 }
 
+Colour backgroundOption(const Arguments& args) {
+    const auto text = args.value("background");
+    if (!text)
+        return DefaultBackground;
+    if (const auto colour = parseColour(*text))
+        return *colour;
+    throw UsageError("--background wants a colour as #rrggbb, rrggbb, white, black or grey, not \"" + *text +
+                     "\"");
+}
+
 naming::NamePattern nameOption(const Arguments& args) {
     const auto text = args.value("name");
     if (!text)

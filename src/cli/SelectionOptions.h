@@ -4,6 +4,7 @@
 // naming the option.
 
 #include "cli/Arguments.h"
+#include "media/image/Background.h"
 #include "media/naming/FrameNaming.h"
 #include "media/pipeline/ExtractFrames.h"
 #include "media/video/VideoFile.h"
@@ -20,6 +21,10 @@ std::string emptyRangeReason(const FrameSelection& select, VideoFile& video);
 
 // --square-pixels, --deinterlace: how the pictures are made from the frames.
 PictureOptions pictureOptions(const Arguments& args);
+
+// --background: the colour pictures with alpha are laid over in formats
+// without it (white when not given).
+Colour backgroundOption(const Arguments& args);
 
 // --name, or the program's own Frame<k>.
 naming::NamePattern nameOption(const Arguments& args);

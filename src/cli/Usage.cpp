@@ -14,7 +14,7 @@ std::string commandUsage(const std::string& command) {
         return std::string(
                    "strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [--format FMT] [--out DIR]\n"
                    "                     [--from F] [--to F] [--every N] [--fps R] [--keyframes]\n"
-                   "                     [--square-pixels] [--deinterlace]\n"
+                   "                     [--square-pixels] [--deinterlace] [--background COLOR]\n"
                    "                     [--name PATTERN] [--manifest FILE] [--skip-existing]\n"
                    "                     [--overwrite] [--sync] [--quiet]\n"
                    "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k the frame's number in the\n"
@@ -37,6 +37,9 @@ std::string commandUsage(const std::string& command) {
                "                  picture shown at 16:9 becomes 1024x576; default: the stored pixels)\n"
                "  --deinterlace   deinterlace the frames flagged interlaced (bwdif, one picture per\n"
                "                  frame); progressive frames are kept as they are\n"
+               "  --background COLOR  what transparent parts of a picture are laid over in\n"
+               "                  formats without transparency (BMP, JPEG, PCX, RAS, WMF, EMF):\n"
+               "                  #rrggbb, rrggbb, white, black or grey (default: white)\n"
                "  --name PATTERN  picture names with one %d field, as frame_%06d (default: Frame%d)\n"
                "  --manifest FILE one row per picture (video, file, frame, time_ms, timestamp,\n"
                "                  keyframe, bytes) as .csv or .jsonl, written whole at the end\n"
@@ -49,13 +52,16 @@ std::string commandUsage(const std::string& command) {
                "  holds no frame of a video (it is named, and the others go on).\n";
     if (command == "frame")
         return std::string("strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
-                           "                   [--square-pixels] [--deinterlace]\n"
+                           "                   [--square-pixels] [--deinterlace] [--background COLOR]\n"
                            "  Writes one frame to FILE (used as given; no extension is added), or to\n"
                            "  standard output when FILE is -. An existing FILE must be a regular file.\n"
                            "  --number K    the K-th frame, counting from 1\n"
                            "  --time MS     the frame shown at MS milliseconds\n"
                            "  --square-pixels  scale the picture to the shape the video is shown in\n"
                            "  --deinterlace    deinterlace the frame if it is flagged interlaced (bwdif)\n"
+                           "  --background COLOR  under transparent parts, in formats without\n"
+                           "                   transparency: #rrggbb, rrggbb, white, black, grey\n"
+                           "                   (default: white)\n"
                            "  --format FMT  ") +
                formatChoices() + "\n";
     return usageText();

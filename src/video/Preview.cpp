@@ -14,6 +14,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "video/FrameCountNotice.h"
+#include "video/FrameImage.h"
 #include "video/PositionMapping.h"
 #include "video/VideoDrop.h"
 #include "video/VideoFailure.h"
@@ -428,11 +429,8 @@ void Preview::showFailure(const QString& text) {
 bool Preview::copyFrameToClipboard() const {
     if (!m_videoOpen || m_currentFrame.empty())
         return false;
-    const FrameView view = m_currentFrame.view();
-    const QImage image(view.pixels(), view.width(), view.height(), static_cast<qsizetype>(view.stride()),
-                       QImage::Format_RGB888);
-    // A copy: the clipboard outlives the frame.
-    QGuiApplication::clipboard()->setImage(image.copy());
+    // A copy: the clipboard outlives the frame. Alpha goes with it.
+    QGuiApplication::clipboard()->setImage(frameImage(m_currentFrame.view()).copy());
     return true;
 }
 

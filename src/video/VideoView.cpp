@@ -1,5 +1,7 @@
 #include "video/VideoView.h"
 
+#include "video/FrameImage.h"
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -68,10 +70,14 @@ void VideoView::paintEvent(QPaintEvent*) {
     if (view.empty())
         return;
     // The rows are used in place; the QImage lives only within this paint.
-    const QImage image(view.pixels(), view.width(), view.height(), static_cast<qsizetype>(view.stride()),
-                       QImage::Format_RGB888);
+    const QImage image = frameImage(view);
+    const QRect at = pictureRect();
+    // Transparent parts show the checkerboard, as in image viewers; an
+    // opaque frame covers it all, so it is only drawn under frames with alpha.
+    if (view.hasAlpha())
+        drawCheckerboard(painter, at);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(pictureRect(), image);
+    painter.drawImage(at, image);
 }
 
 } // namespace strovane

@@ -1,6 +1,7 @@
 #pragma once
 // VideoView: the preview panel. Draws the last frame it was given at the
-// chosen display scale, centred; the rest of the panel is dark.
+// chosen display scale, centred; the rest of the panel is dark. A frame with
+// alpha is drawn over a checkerboard, as image viewers show transparency.
 //
 // DisplaySize 0 shrinks a frame larger than the panel to fit it (keeping its
 // shape) and shows a smaller one at its own size; 1 to 7 draw the frame at

@@ -83,7 +83,17 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::ChartHlg, "chart-hlg-hevc-mkv", 128, 72, 8, 25, false, false},
     {Fixture::ChartPq, "chart-pq-hevc-mkv", 128, 72, 8, 25, false, false},
     {Fixture::ChartVp9Pq, "chart-pq-vp9-webm", 128, 72, 8, 25, false, false},
+    // Transparency:
+    {Fixture::AlphaApng, "alpha-apng", 64, 48, 4, 25, false, false},
+    {Fixture::AlphaGif, "alpha-gif", 64, 48, 4, 25, false, false},
+    {Fixture::AlphaVp9Webm, "alpha-vp9-webm", 64, 48, 4, 25, false, false},
+    {Fixture::AlphaVp8Webm, "alpha-vp8-webm", 64, 48, 4, 25, false, false},
+    {Fixture::AlphaQtrleMov, "alpha-qtrle-mov", 64, 48, 4, 25, false, false},
+    {Fixture::AlphaProResMov, "alpha-prores-mov", 64, 48, 4, 25, false, false},
 };
+
+constexpr Rgb AlphaBandColours[AlphaBands] = {{20, 200, 60}, {200, 40, 40}, {40, 80, 220}, {230, 180, 20}};
+constexpr int AlphaBandAlphas[AlphaBands] = {0, 28, 128, 255};
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                                 {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {16, 16, 16}};
@@ -120,6 +130,27 @@ std::string numberedSource(int width, int height, int frames, int first = 1, con
     s << "-f lavfi -i \"color=c=black:s=" << width << 'x' << height << ":r=25,format=" << format
       << ",geq=lum='if(mod(floor((N+" << first
       << ")/pow(2\\,floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128\" -frames:v " << frames << ' ';
+    return s.str();
+}
+
+// The transparency fixtures' picture: four bands of AlphaBandColours and
+// AlphaBandAlphas, 0.16 s (4 frames) of it. (A finite source: a palette is
+// made from every frame before the first is written.)
+std::string alphaBandsSource() {
+    const auto pick = [](auto value) {
+        std::ostringstream s;
+        s << "'";
+        for (int band = 0; band < AlphaBands - 1; ++band)
+            s << "if(lt(X\\," << (band + 1) * 16 << ")\\," << value(band) << "\\,";
+        s << value(AlphaBands - 1) << std::string(AlphaBands - 1, ')') << "'";
+        return s.str();
+    };
+    std::ostringstream s;
+    s << "-f lavfi -i \"color=c=black@0:s=64x48:r=25:d=0.16,format=rgba,geq="
+      << "r=" << pick([](int b) { return AlphaBandColours[b].r; })
+      << ":g=" << pick([](int b) { return AlphaBandColours[b].g; })
+      << ":b=" << pick([](int b) { return AlphaBandColours[b].b; })
+      << ":a=" << pick([](int b) { return AlphaBandAlphas[b]; }) << "\" ";
     return s.str();
 }
 
@@ -443,6 +474,29 @@ void make(Fixture kind, const fs::path& out) {
         fs::remove(raw);
         break;
     }
+    case Fixture::AlphaApng:
+        ok = runFfmpeg(alphaBandsSource() + "-plays 0 -f apng " + o);
+        break;
+    case Fixture::AlphaGif:
+        ok = runFfmpeg(alphaBandsSource() +
+                       "-vf \"split[a][b];[a]palettegen=reserve_transparent=1[p];"
+                       "[b][p]paletteuse=alpha_threshold=128\" -f gif " +
+                       o);
+        break;
+    case Fixture::AlphaVp9Webm:
+        ok = runFfmpeg(alphaBandsSource() + "-c:v libvpx-vp9 -pix_fmt yuva420p -lossless 1 -f webm " + o);
+        break;
+    case Fixture::AlphaVp8Webm:
+        ok = runFfmpeg(alphaBandsSource() + "-c:v libvpx -pix_fmt yuva420p -auto-alt-ref 0 -b:v 1M -f webm " +
+                       o);
+        break;
+    case Fixture::AlphaQtrleMov:
+        ok = runFfmpeg(alphaBandsSource() + "-c:v qtrle -pix_fmt argb -f mov " + o);
+        break;
+    case Fixture::AlphaProResMov:
+        ok = runFfmpeg(alphaBandsSource() + "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -f mov " +
+                       o);
+        break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
                        o);
@@ -570,6 +624,12 @@ int chartStrip(int frame) {
 
 Rgb barColour(int bar) {
     return Bars[bar];
+}
+Rgb alphaBandColour(int band) {
+    return AlphaBandColours[band];
+}
+int alphaBandAlpha(int band) {
+    return AlphaBandAlphas[band];
 }
 int barCentre(int bar, int width) {
     return (2 * bar + 1) * width / (2 * BarCount);

@@ -128,6 +128,15 @@ enum class Fixture {
     ChartHlg,   // HEVC 10-bit, HLG
     ChartPq,    // HEVC 10-bit, PQ
     ChartVp9Pq, // VP9 profile 2 (10-bit) in WebM, PQ
+    // Transparency: 4 frames of 64x48 in four upright bands, left to right
+    // alpha 0, 28 (a faint reflection), 128 and 255, each band its own
+    // colour (alphaBandColour); not in the numbered set.
+    AlphaApng,      // animated PNG, RGBA
+    AlphaGif,       // animated GIF: the two left bands transparent, the others opaque
+    AlphaVp9Webm,   // VP9 with alpha in WebM (lossless): alpha beside each picture, alpha_mode 1
+    AlphaVp8Webm,   // VP8 with alpha in WebM
+    AlphaQtrleMov,  // QuickTime animation, ARGB, in MOV
+    AlphaProResMov, // ProRes 4444 with alpha (12-bit decoded) in MOV
 };
 
 struct FixtureInfo {
@@ -158,6 +167,14 @@ int shownFrameNumber(const FrameView& frame);
 struct Rgb {
     int r, g, b;
 };
+// The transparency fixtures' bands: colour and alpha of band 0..3, and the x
+// of a band's middle.
+constexpr int AlphaBands = 4;
+Rgb alphaBandColour(int band);
+int alphaBandAlpha(int band);
+inline int alphaBandCentre(int band, int width) {
+    return (2 * band + 1) * width / (2 * AlphaBands);
+}
 constexpr int BarCount = 8;
 Rgb barColour(int bar);
 // The x of the middle of a bar in a picture of the given width.

@@ -1,5 +1,7 @@
 // GIF: a 256-colour palette made for each picture by libimagequant, with
-// error diffusion, written by giflib.
+// error diffusion, written by giflib. A frame with alpha comes here with
+// every pixel opaque or transparent (the writer sees to it): the transparent
+// ones share one palette entry, named as such in a graphic control extension.
 
 #include "media/image/ImageEncoder.h"
 
@@ -32,10 +34,18 @@ using Image = std::unique_ptr<liq_image, Deleter<liq_image_destroy>>;
 using Result = std::unique_ptr<liq_result, Deleter<liq_result_destroy>>;
 using ColourMap = std::unique_ptr<ColorMapObject, Deleter<GifFreeMapObject>>;
 
+// The quantizer sees every pixel opaque: transparent ones carry the
+// background's colour, which is what their neighbours are seen against.
 void rgbaRow(liq_color out[], int y, int width, void* user) {
-    const std::uint8_t* rgb = static_cast<const FrameView*>(user)->row(y);
-    for (int x = 0; x < width; ++x, rgb += 3)
-        out[x] = liq_color{rgb[0], rgb[1], rgb[2], 255};
+    const auto* frame = static_cast<const FrameView*>(user);
+    const std::uint8_t* pixel = frame->row(y);
+    const int step = frame->bytesPerPixel();
+    for (int x = 0; x < width; ++x, pixel += step)
+        out[x] = liq_color{pixel[0], pixel[1], pixel[2], 255};
+}
+
+bool transparent(const FrameView& frame, const std::uint8_t* pixel) {
+    return frame.hasAlpha() && pixel[3] == 0;
 }
 
 int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
@@ -63,7 +73,11 @@ struct GifCloser {
 struct Indexed {
     std::vector<GifColorType> palette;
     std::vector<std::uint8_t> indices;
+    int transparentIndex = -1; // none
 };
+
+// Transparent pixels are one key whatever their colour.
+constexpr std::uint32_t TransparentKey = 1u << 24;
 
 // A frame of at most 256 colours (a cartoon, a screen recording) keeps them
 // all exactly; the quantizer would round some of them. A natural frame gives
@@ -73,10 +87,13 @@ bool indexExactly(const FrameView& frame, Indexed& picture) {
     picture.indices.resize(static_cast<std::size_t>(frame.width()) *
                            static_cast<std::size_t>(frame.height()));
     std::uint8_t* index = picture.indices.data();
+    const int step = frame.bytesPerPixel();
     for (int y = 0; y < frame.height(); ++y) {
         const std::uint8_t* rgb = frame.row(y);
-        for (int x = 0; x < frame.width(); ++x, rgb += 3) {
-            const std::uint32_t key = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        for (int x = 0; x < frame.width(); ++x, rgb += step) {
+            const std::uint32_t key = transparent(frame, rgb)
+                                          ? TransparentKey
+                                          : std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
             auto found = known.find(key);
             if (found == known.end()) {
                 if (known.size() == 256)
@@ -87,7 +104,19 @@ bool indexExactly(const FrameView& frame, Indexed& picture) {
             *index++ = found->second;
         }
     }
+    if (const auto found = known.find(TransparentKey); found != known.end())
+        picture.transparentIndex = found->second;
     return true;
+}
+
+bool anyTransparent(const FrameView& frame) {
+    if (!frame.hasAlpha())
+        return false;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (transparent(frame, frame.row(y) + 4 * x))
+                return true;
+    return false;
 }
 
 void quantize(const FrameView& frame, Indexed& picture) {
@@ -95,6 +124,10 @@ void quantize(const FrameView& frame, Indexed& picture) {
     if (!attr)
         throw std::bad_alloc();
     liq_set_speed(attr.get(), QuantizerSpeed);
+    // The last entry is kept for the transparent pixels.
+    const bool keepEntry = anyTransparent(frame);
+    if (keepEntry)
+        liq_set_max_colors(attr.get(), 255);
     FrameView view = frame;
     Image image(liq_image_create_custom(attr.get(), rgbaRow, &view, frame.width(), frame.height(), 0));
     if (!image)
@@ -115,6 +148,26 @@ void quantize(const FrameView& frame, Indexed& picture) {
     for (unsigned i = 0; i < palette->count && i < 256; ++i)
         picture.palette.push_back(
             GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+    if (!keepEntry)
+        return;
+    picture.transparentIndex = static_cast<int>(picture.palette.size());
+    std::uint8_t* index = picture.indices.data();
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::uint8_t* pixel = frame.row(y);
+        for (int x = 0; x < frame.width(); ++x, pixel += 4, ++index) {
+            if (!transparent(frame, pixel))
+                continue;
+            if (picture.palette.size() == static_cast<std::size_t>(picture.transparentIndex))
+                picture.palette.push_back(GifColorType{pixel[0], pixel[1], pixel[2]});
+            *index = static_cast<std::uint8_t>(picture.transparentIndex);
+        }
+    }
+}
+
+// The graphic control extension that names the transparent entry (GIF89a).
+bool putTransparency(GifFileType* gif, int index) {
+    const GifByteType block[4] = {0x01, 0, 0, static_cast<GifByteType>(index)};
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof block, block) != GIF_ERROR;
 }
 
 class GifEncoder final : public ImageEncoder {
@@ -145,7 +198,11 @@ public:
         std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, appendBytes, &error));
         if (!gif)
             gifFailed(error);
+        const bool hasTransparency = picture.transparentIndex >= 0;
+        if (hasTransparency)
+            EGifSetGifVersion(gif.get(), true);
         if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR ||
+            (hasTransparency && !putTransparency(gif.get(), picture.transparentIndex)) ||
             EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
             gifFailed(gif->Error);
         for (int y = 0; y < height; ++y)

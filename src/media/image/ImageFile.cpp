@@ -7,18 +7,44 @@
 #include "media/image/ImageFormats.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace strovane {
 namespace {
 
-EncodedPicture encode(const FrameBits& frame, const ImageEncoder& encoder, const std::string& name) {
-    const FrameView view = frame.view();
-    if (view.empty())
+// The frame as the format's encoder takes it: alpha where the format holds
+// it, laid over the background where it does not. Every write passes here, so
+// no encoder of opaque pictures ever sees alpha.
+FrameBits forEncoder(const FrameBits& frame, AlphaSupport alpha, Colour background) {
+    if (!frame.view().hasAlpha())
+        return frame;
+    switch (alpha) {
+    case AlphaSupport::Full:
+        return frame;
+    case AlphaSupport::AllOrNothing:
+        if (frame.view().format() == PixelFormat::Rgba32)
+            return withAllOrNothingAlpha(frame, background);
+        break;
+    case AlphaSupport::None:
+        break;
+    }
+    return overBackground(frame, background);
+}
+
+bool encoderTakes(PixelFormat pixels, AlphaSupport alpha) {
+    return pixels == PixelFormat::Rgb24 || (pixels == PixelFormat::Rgba32 && alpha != AlphaSupport::None);
+}
+
+EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour background,
+                      const std::string& name) {
+    if (frame.view().empty())
         throw MediaError(name, "no picture");
-    if (view.format() != PixelFormat::Rgb24)
-        throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
     try {
-        return encoder.encode(view);
+        const FrameBits pixels = forEncoder(frame, format.alpha, background);
+        const FrameView view = pixels.view();
+        if (!encoderTakes(view.format(), format.alpha))
+            throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
+        return format.encoder().encode(view);
     } catch (const MediaError& error) {
         throw MediaError(name, error.reason());
     } catch (const std::bad_alloc&) {
@@ -26,8 +52,9 @@ EncodedPicture encode(const FrameBits& frame, const ImageEncoder& encoder, const
     }
 }
 
-void writePicture(const FrameBits& frame, const std::string& path, const ImageEncoder& encoder) {
-    const EncodedPicture bytes = encode(frame, encoder, path);
+void writePicture(const FrameBits& frame, const std::string& path, const ImageFormat& format,
+                  Colour background) {
+    const EncodedPicture bytes = encode(frame, format, background, path);
     try {
         writeFileAtomically(path, bytes);
     } catch (const std::bad_alloc&) {
@@ -35,16 +62,26 @@ void writePicture(const FrameBits& frame, const std::string& path, const ImageEn
     }
 }
 
+// The row of the format whose encoder this is: each row names its own.
+const ImageFormat& formatOf(const ImageEncoder& (*encoder)()) {
+    for (const ImageFormat& format : imageFormats())
+        if (format.encoder == encoder)
+            return format;
+    throw std::logic_error("a picture writer's operation without a format row");
+}
+
 } // namespace
 
-EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name) {
-    return encode(frame, format.encoder(), name);
+EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name,
+                             Colour background) {
+    return encode(frame, format, background, name);
 }
 
 #define STROVANE_SAVE_OPERATION(operation, encoder, ...)                                                     \
     const ImageEncoder& encoder();                                                                           \
     void ImageFile::operation(const FrameBits& frame, const std::string& path) {                             \
-        writePicture(frame, path, encoder());                                                                \
+        static const ImageFormat& format = formatOf(&encoder);                                               \
+        writePicture(frame, path, format, m_background);                                                     \
     }
 STROVANE_IMAGE_FORMATS(STROVANE_SAVE_OPERATION)
 #undef STROVANE_SAVE_OPERATION

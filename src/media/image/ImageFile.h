@@ -10,8 +10,13 @@
 // complete. Only a missing path, a regular file or a link to one is replaced.
 // A failure throws MediaError naming the path and the reason. An empty frame
 // writes nothing and throws MediaError saying there was no picture.
+//
+// A frame with alpha keeps it in the formats that hold alpha (PNG, TIFF, TGA,
+// JPEG 2000; GIF as one transparent colour); in the others it is laid over
+// the writer's background colour, white unless told otherwise.
 
 #include "media/FrameBits.h"
+#include "media/image/Background.h"
 #include "media/image/ImageFormatRows.h"
 
 #include <string>
@@ -20,10 +25,15 @@ namespace strovane {
 
 class ImageFile {
 public:
+    explicit ImageFile(Colour background = DefaultBackground) : m_background(background) {}
+
 #define STROVANE_SAVE_OPERATION(operation, ...)                                                              \
     void operation(const FrameBits& frame, const std::string& path);
     STROVANE_IMAGE_FORMATS(STROVANE_SAVE_OPERATION)
 #undef STROVANE_SAVE_OPERATION
+
+private:
+    Colour m_background;
 };
 
 } // namespace strovane

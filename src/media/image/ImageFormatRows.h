@@ -23,6 +23,10 @@
 // flight peaked at 172 MiB for the whole process) yet lets two 1080p frames
 // fit the pool's budget, so both cores encode.
 //
+// Transparency: PNG, TIFF, TGA and JPEG 2000 keep a frame's alpha, GIF keeps
+// one transparent palette entry; the rest get the frame laid over the
+// background (no alpha field: AlphaSupport::None).
+//
 // The save dialog's TIF pattern names "*.TIF" twice and also "*.cpt"; users
 // know the list as it stands, so it stays that way.
 
@@ -31,9 +35,11 @@
     FORMAT(SaveBMP, bmpEncoder, wholeBmp, .name = "bmp", .extension = ".bmp", .listLabel = "BMP",            \
            .dialogPosition = 1, .dialogType = {"BMP Files (*.bmp)", "*.bmp"}, .workBytesPerPixel = 2)        \
     FORMAT(SaveGIF, gifEncoder, wholeGif, .name = "gif", .extension = ".gif", .listLabel = "GIF",            \
-           .dialogPosition = 3, .dialogType = {"GIF Files (*.gif)", "*.gif"}, .workBytesPerPixel = 17)       \
+           .dialogPosition = 3, .dialogType = {"GIF Files (*.gif)", "*.gif"}, .workBytesPerPixel = 17,       \
+           .alpha = AlphaSupport::AllOrNothing)                                                              \
     FORMAT(SavePNG, pngEncoder, wholePng, .name = "png", .extension = ".png", .listLabel = "PNG",            \
-           .dialogPosition = 9, .dialogType = {"PNG Files (*.png)", "*.png"}, .workBytesPerPixel = 3)        \
+           .dialogPosition = 9, .dialogType = {"PNG Files (*.png)", "*.png"}, .workBytesPerPixel = 3,        \
+           .alpha = AlphaSupport::Full)                                                                      \
     FORMAT(SaveJPEG, jpegEncoder, wholeJpeg, .name = "jpeg", .extension = ".jpeg", .alias = "jpg",           \
            .listLabel = "JPEG", .dialogPosition = 2, .dialogType = {"JPEG Files (*.jpg)", "*.jpg"},          \
            .workBytesPerPixel = 2)                                                                           \
@@ -44,12 +50,14 @@
     FORMAT(SavePCX, pcxEncoder, wholePcx, .name = "pcx", .extension = ".pcx", .listLabel = "PCX",            \
            .dialogPosition = 5, .dialogType = {"PCX Files (*.pcx)", "*.pcx"}, .workBytesPerPixel = 5)        \
     FORMAT(SaveTGA, tgaEncoder, wholeTga, .name = "tga", .extension = ".tga", .listLabel = "TGA",            \
-           .dialogPosition = 8, .dialogType = {"TGA Files (*.tga)", "*.tga"}, .workBytesPerPixel = 5)        \
+           .dialogPosition = 8, .dialogType = {"TGA Files (*.tga)", "*.tga"}, .workBytesPerPixel = 5,        \
+           .alpha = AlphaSupport::Full)                                                                      \
     FORMAT(SaveJ2K, j2kEncoder, wholeJ2k, .name = "j2k", .extension = ".j2k", .listLabel = "j2k",            \
-           .dialogPosition = 11, .dialogType = {"JPEG2000 Files (*.j2k)", "*.j2k"}, .workBytesPerPixel = 28) \
+           .dialogPosition = 11, .dialogType = {"JPEG2000 Files (*.j2k)", "*.j2k"}, .workBytesPerPixel = 28, \
+           .alpha = AlphaSupport::Full)                                                                      \
     FORMAT(SaveRAS, rasEncoder, wholeRas, .name = "ras", .extension = ".ras", .listLabel = "ras",            \
            .dialogPosition = 10, .dialogType = {"RAS Files (*.ras)", "*.ras"}, .workBytesPerPixel = 2)       \
     FORMAT(SaveTIF, tiffEncoder, wholeTiff, .name = "tif", .extension = ".tif", .unlistedAlias = "tiff",     \
            .dialogPosition = 4, .dialogType = {"TIF Files (*.tif)", "*.TIF;*.TIF;*.cpt"},                    \
-           .workBytesPerPixel = 5)
+           .workBytesPerPixel = 5, .alpha = AlphaSupport::Full)
 // clang-format on

@@ -5,6 +5,7 @@
 // dialog's file types, the command line's help and messages) is read from
 // this table.
 
+#include "media/image/Background.h"
 #include "media/image/ImageEncoder.h"
 #include "media/image/ImageFile.h"
 
@@ -16,6 +17,13 @@
 namespace strovane {
 
 class PictureReader;
+
+// What a format's encoder makes of a frame's alpha (see ImageFile.cpp).
+enum class AlphaSupport {
+    None,         // the frame is laid over the background first
+    AllOrNothing, // one transparent palette entry: pixels are opaque or transparent
+    Full,         // RGBA pictures are written with their alpha
+};
 
 struct ImageFormat {
     // The picture writer's operation for the format, and its encoder.
@@ -46,12 +54,18 @@ struct ImageFormat {
     // Memory the encoder needs while it writes one picture, per pixel, beyond
     // the frame itself; what the writer pool counts against its budget.
     std::size_t workBytesPerPixel = 0;
+
+    // Whether the encoder takes frames with alpha, and how much of it a file
+    // of the format can hold.
+    AlphaSupport alpha = AlphaSupport::None;
 };
 
 // The complete file of the frame in the format, in memory, for a destination
 // that is not a file (standard output). MediaError naming `name` and the
 // reason when the frame cannot be encoded; an empty frame is "no picture".
-EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name);
+// A frame with alpha goes over the background where the format has no alpha.
+EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name,
+                             Colour background = DefaultBackground);
 
 // All the formats, in their rows' order.
 std::span<const ImageFormat> imageFormats();

@@ -1,5 +1,7 @@
 // JPEG 2000: a lossless .j2k codestream (reversible 5/3 wavelet and colour
-// transform) through OpenJPEG.
+// transform) through OpenJPEG. A frame with alpha is written as four
+// components, the fourth its (straight) alpha; the colour transform takes
+// the first three as always.
 
 #include "media/image/ImageEncoder.h"
 
@@ -80,7 +82,8 @@ public:
         const auto width = static_cast<OPJ_UINT32>(frame.width());
         const auto height = static_cast<OPJ_UINT32>(frame.height());
 
-        opj_image_cmptparm_t components[3];
+        const int channels = frame.bytesPerPixel();
+        opj_image_cmptparm_t components[4];
         std::memset(components, 0, sizeof components);
         for (auto& c : components) {
             c.dx = c.dy = 1;
@@ -88,17 +91,20 @@ public:
             c.h = height;
             c.prec = 8;
         }
-        std::unique_ptr<opj_image_t, ImageFree> image(opj_image_create(3, components, OPJ_CLRSPC_SRGB));
+        std::unique_ptr<opj_image_t, ImageFree> image(
+            opj_image_create(static_cast<OPJ_UINT32>(channels), components, OPJ_CLRSPC_SRGB));
         if (!image)
             throw std::bad_alloc();
         image->x1 = width;
         image->y1 = height;
+        if (channels == 4)
+            image->comps[3].alpha = 1;
         for (int y = 0; y < frame.height(); ++y) {
-            const std::uint8_t* rgb = frame.row(y);
+            const std::uint8_t* pixel = frame.row(y);
             const std::size_t base = static_cast<std::size_t>(y) * width;
-            for (OPJ_UINT32 x = 0; x < width; ++x, rgb += 3)
-                for (int c = 0; c < 3; ++c)
-                    image->comps[c].data[base + x] = rgb[c];
+            for (OPJ_UINT32 x = 0; x < width; ++x, pixel += channels)
+                for (int c = 0; c < channels; ++c)
+                    image->comps[c].data[base + x] = pixel[c];
         }
 
         opj_cparameters_t parameters;

@@ -71,7 +71,10 @@ std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& f
     const FrameView view = frame.view();
     const std::size_t pixels =
         static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height());
-    return frame.size() + pixels * format.workBytesPerPixel;
+    // A frame with alpha for a format without full alpha is first remade
+    // without it, a copy about its own size.
+    const std::size_t remade = view.hasAlpha() && format.alpha != AlphaSupport::Full ? frame.size() : 0;
+    return frame.size() + remade + pixels * format.workBytesPerPixel;
 }
 
 void FrameWriterPool::setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every) {

@@ -17,7 +17,8 @@
 // - Memory stays flat: at most maxInFlight() frames, and frames costing at
 //   most maxBytesInFlight() bytes, are held (queued or being written) at any
 //   time; submit() waits for room. A frame's cost is its pixels plus the
-//   work area its format's encoder needs (ImageFormat::workBytesPerPixel), so
+//   work area its format's encoder needs (ImageFormat::workBytesPerPixel, and
+//   a copy laid over the background for a frame with alpha), so
 //   many cores or large frames do not multiply the memory used. A frame that
 //   costs more than the whole budget is written alone. Making a pool also
 //   keeps freed large buffers for reuse (LargeBuffers.h), as a run frees

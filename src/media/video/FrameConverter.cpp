@@ -1,5 +1,7 @@
 #include "media/video/FrameConverter.h"
 
+#include "media/video/AlphaCheck.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
@@ -103,7 +105,8 @@ FrameConverter::Size FrameConverter::scaledSize(int width, int height) const {
 
 PixelFormat FrameConverter::outputFormat(const AVFrame& frame) const noexcept {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
-    const bool alpha = m_keepAlpha && d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
+    // A picture without any transparency is RGB: the same bytes as ever.
+    const bool alpha = m_keepAlpha && d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) && !isOpaque(frame);
     if (m_deep)
         return alpha ? PixelFormat::Rgba64 : PixelFormat::Rgb48;
     return alpha ? PixelFormat::Rgba32 : PixelFormat::Rgb24;

@@ -3,8 +3,11 @@
 #include "media/video/FfmpegError.h"
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 }
+
+#include <cstring>
 
 namespace strovane::ff {
 
@@ -22,11 +25,26 @@ int threadTypesFor(AVCodecID codec) noexcept {
     }
 }
 
+// FFmpeg's own VP8 and VP9 decoders leave out the alpha WebM carries beside
+// each picture (in its block additions, the stream marked alpha_mode 1);
+// libvpx's decoders put it back. Only such streams get them: the native
+// decoders are faster, with frame threads.
+const AVCodec* decoderFor(const AVStream& stream) noexcept {
+    const AVCodecID id = stream.codecpar->codec_id;
+    const AVDictionaryEntry* mode = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+    if (mode != nullptr && std::strcmp(mode->value, "1") == 0 &&
+        (id == AV_CODEC_ID_VP8 || id == AV_CODEC_ID_VP9))
+        if (const AVCodec* withAlpha =
+                avcodec_find_decoder_by_name(id == AV_CODEC_ID_VP8 ? "libvpx" : "libvpx-vp9"))
+            return withAlpha;
+    return avcodec_find_decoder(id);
+}
+
 StreamDecoder::StreamDecoder(InputFile& input, int stream)
     : m_input(input), m_stream(stream), m_packet(makePacket()), m_frame(makeFrame()),
       m_pictures(*input.context()->streams[stream]->codecpar) {
     const AVStream* st = input.context()->streams[stream];
-    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* decoder = decoderFor(*st);
     if (decoder == nullptr)
         fail(input.path(), "no decoder for the video codec");
     m_codec.reset(avcodec_alloc_context3(decoder));

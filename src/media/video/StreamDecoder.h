@@ -14,6 +14,10 @@ namespace strovane::ff {
 // The kinds of threading (FF_THREAD_*) a decoder of this codec is given.
 int threadTypesFor(AVCodecID codec) noexcept;
 
+// The decoder for the stream: FFmpeg's own for its codec, or one that also
+// decodes the alpha the container carries beside the pictures.
+const AVCodec* decoderFor(const AVStream& stream) noexcept;
+
 class StreamDecoder {
 public:
     StreamDecoder(InputFile& input, int stream);

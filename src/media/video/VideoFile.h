@@ -34,9 +34,10 @@ struct PictureOptions {
     // are kept as they are. Numbers and times do not change, and a seek
     // yields the same picture for a frame as reading on to it does.
     bool deinterlace = false;
-    // Pictures of a stream with alpha are RGBA (straight alpha); without,
-    // they are RGB, whatever the stream carries.
-    bool keepAlpha = false;
+    // Pictures of a stream with alpha are RGBA (straight alpha), unless the
+    // picture is opaque all over; without, they are RGB, whatever the stream
+    // carries.
+    bool keepAlpha = true;
     // 16 bits per sample (Rgb48, Rgba64) from the decoded samples, for
     // sources of more than 8 bits; 8 bits per sample otherwise.
     bool deep = false;

@@ -136,6 +136,16 @@ TEST(WriterPoolBudget, JpegTwoThousandCountsItsLargeWorkArea) {
     EXPECT_EQ(FrameWriterPool::costOf(FrameBits(), bmp()), 0u);
 }
 
+// Laying a frame over the background makes a second picture while it is
+// written; a format that takes the alpha as it is needs none.
+TEST(WriterPoolBudget, AFrameWithAlphaCountsItsCopyWithoutAlpha) {
+    const FrameBits rgba = FrameBits::allocate(64, 48, PixelFormat::Rgba32);
+    const std::size_t work = 64 * 48 * bmp().workBytesPerPixel;
+    EXPECT_EQ(FrameWriterPool::costOf(rgba, bmp()), 2 * rgba.size() + work);
+    const ImageFormat& tga = *findImageFormat("tga");
+    EXPECT_EQ(FrameWriterPool::costOf(rgba, tga), rgba.size() + 64 * 48 * tga.workBytesPerPixel);
+}
+
 TEST(WriterPoolWaiting, TheWaitingHookRunsWhileSubmitAndDrainWaitAndTheirWaitEndsAsBefore) {
     const FrameBits frame = patternFrame(8, 8);
     for (const bool inDrain : {false, true}) {

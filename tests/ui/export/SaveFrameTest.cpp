@@ -6,6 +6,7 @@
 #include "media/video/VideoFile.h"
 #include "support/SettingsStore.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -136,6 +137,34 @@ TEST_F(SaveFrameTest, AFailedWriteIsReported) {
         EXPECT_EQ(desktop.messages[0].icon, MsgIcon::Critical);
     }
     EXPECT_FALSE(fs::exists(work / "missing"));
+}
+
+// A frame with alpha keeps it where the format holds it (TGA), and goes over
+// white where it does not (BMP), as pages show pictures.
+TEST_F(SaveFrameTest, AFrameWithAlphaKeepsItOrGoesOverWhite) {
+    open(Fixture::AlphaApng, "logo.png");
+    const fs::path bmp = work / "logo.bmp", tga = work / "logo.tga";
+    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(bmp.string()), 1});
+    QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
+    desktop.fileAnswers.push_back(FileDialogAnswer{QString::fromStdString(tga.string()), 8});
+    QTest::mouseClick(w.saveFrameButton, Qt::LeftButton);
+    ASSERT_TRUE(desktop.messages.empty());
+
+    const QImage flat(QString::fromStdString(bmp.string()));
+    ASSERT_EQ(flat.size(), QSize(64, 48));
+    EXPECT_FALSE(flat.hasAlphaChannel());
+    // (Qt reads no TGA: its header tells 32 bits a pixel, 8 of them alpha.)
+    const std::string header = firstBytes(tga, 18);
+    ASSERT_EQ(header.size(), 18u);
+    EXPECT_EQ(header[16], 32);
+    EXPECT_EQ(header[17] & 0x0f, 8);
+    for (int band = 0; band < AlphaBands; ++band) {
+        const int x = alphaBandCentre(band, 64);
+        const Rgb c = alphaBandColour(band);
+        const int a = alphaBandAlpha(band);
+        const auto overWhite = [a](int v) { return (a * v + (255 - a) * 255 + 127) / 255; };
+        EXPECT_EQ(flat.pixelColor(x, 24), QColor(overWhite(c.r), overWhite(c.g), overWhite(c.b))) << band;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "media/video/VideoFile.h"
 #include "support/Pictures.h"
 #include "support/Waiting.h"
+#include "video/FrameImage.h"
 #include "video/GoToBox.h"
 #include "video/PositionMapping.h"
 
@@ -180,6 +181,27 @@ TEST_F(NavigationTest, CtrlCCopiesTheFrameOnScreen) {
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(64, 48));
     EXPECT_EQ(test::frameNumberIn(copied), 120);
+}
+
+// A video with alpha: the preview shows its clear parts over the
+// checkerboard, and Ctrl+C copies the frame with its alpha.
+TEST_F(NavigationTest, AVideoWithAlphaShowsTheCheckerboardAndCopiesItsAlpha) {
+    open(Fixture::AlphaApng);
+    const QRect at = w.videoView->pictureRect();
+    ASSERT_EQ(at.size(), QSize(64, 48)) << "drawn at its own size";
+    const QImage shown = w.videoView->grab().toImage();
+    EXPECT_EQ(shown.pixel(at.left() + 2, at.top() + 2), CheckerLight) << "the clear band";
+    EXPECT_EQ(shown.pixel(at.left() + 10, at.top() + 2), CheckerDark) << "the clear band";
+    EXPECT_EQ(QColor(shown.pixel(at.left() + 56, at.top() + 2)), QColor(230, 180, 20)) << "the opaque band";
+
+    QGuiApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(64, 48));
+    ASSERT_TRUE(copied.hasAlphaChannel());
+    for (int band = 0; band < test::AlphaBands; ++band)
+        EXPECT_EQ(copied.pixelColor(test::alphaBandCentre(band, 64), 24).alpha(), test::alphaBandAlpha(band))
+            << "band " << band;
 }
 
 TEST_F(NavigationTest, ADragShowsKeyframesAndTheReleaseTheExactFrame) {

@@ -3,6 +3,8 @@
 
 #include "video/VideoView.h"
 
+#include "video/FrameImage.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -113,6 +115,57 @@ TEST(VideoViewTest, PaintsTheRowsAsTheyAreLaidOut) {
     view.ClearPicture();
     const QImage cleared = view.grab().toImage();
     EXPECT_EQ(cleared.pixelColor(205, 63), cleared.pixelColor(2, 2)) << "nothing left of the picture";
+}
+
+// Left half clear red, right half opaque blue, a middle band half-clear red.
+FrameBits halfClear(int width, int height) {
+    FrameBits frame = FrameBits::allocate(width, height, PixelFormat::Rgba32);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = frame.mutableRow(y);
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            const bool band = y >= height / 2 && y < height / 2 + 8;
+            row[x * 4] = left ? 255 : 0;
+            row[x * 4 + 1] = 0;
+            row[x * 4 + 2] = left ? 0 : 255;
+            row[x * 4 + 3] = !left ? 255 : band ? 128 : 0;
+        }
+    }
+    return frame;
+}
+
+// Image viewers show clear parts over a checkerboard of grey squares; the
+// opaque parts cover it.
+TEST(VideoViewTest, DrawsClearPartsOverACheckerboard) {
+    VideoView view;
+    view.resize(411, 126);
+    view.setDisplaySize(1);
+    view.ShowFrameBits(halfClear(64, 48));
+    const QRect at = view.pictureRect();
+    const QImage shown = view.grab().toImage();
+    const auto pixel = [&](int x, int y) { return shown.pixel(at.left() + x, at.top() + y); };
+    EXPECT_EQ(pixel(2, 2), CheckerLight);
+    EXPECT_EQ(pixel(CheckerSquare + 2, 2), CheckerDark);
+    EXPECT_EQ(pixel(2, CheckerSquare + 2), CheckerDark);
+    EXPECT_EQ(pixel(CheckerSquare + 2, CheckerSquare + 2), CheckerLight);
+    EXPECT_EQ(pixel(2 * CheckerSquare + 2, 2), CheckerLight);
+    EXPECT_EQ(QColor(pixel(40, 2)), QColor(0, 0, 255)) << "opaque parts hide it";
+    // Half-clear red over a dark square (rows 24..31 are the fourth row of squares, dark from x 0).
+    const QColor half(pixel(2, 26));
+    const auto mixed = [](int colour, int square) { return (colour * 128 + square * 127) / 255; };
+    EXPECT_NEAR(half.red(), mixed(255, qRed(CheckerDark)), 2);
+    EXPECT_NEAR(half.green(), mixed(0, qRed(CheckerDark)), 2);
+}
+
+TEST(VideoViewTest, FrameImagesKeepTheFramesAlpha) {
+    const FrameBits frame = halfClear(64, 48);
+    const QImage image = frameImage(frame.view());
+    ASSERT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(2, 26).alpha(), 128);
+    EXPECT_EQ(image.pixelColor(2, 26).red(), 255) << "straight, not premultiplied";
+    EXPECT_EQ(image.pixelColor(40, 2), QColor(0, 0, 255));
+    EXPECT_FALSE(frameImage(split(8, 2).view()).hasAlphaChannel());
 }
 
 } // namespace
