@@ -15,7 +15,7 @@ EncodedPicture encode(const FrameBits& frame, const ImageEncoder& encoder, const
     const FrameView view = frame.view();
     if (view.empty())
         throw MediaError(name, "no picture");
-    if (view.format() != PixelFormat::Rgb24)
+    if (view.isDeep() ? !encoder.writesDeepSamples() : view.format() != PixelFormat::Rgb24)
         throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
     try {
         return encoder.encode(view);
