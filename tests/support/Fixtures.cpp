@@ -76,6 +76,10 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::EndMarkerMp4, "end-marker-mp4", 64, 48, 11, 25, false, false},
     {Fixture::VariableGif, "variable-gif", 64, 48, 20, 20 / 2.06, false, false},
     {Fixture::OneFpsAsf, "one-fps-asf", 128, 96, 2, 1, false, false},
+    // Deep samples:
+    {Fixture::Ffv1TenBit, "ffv1-10bit-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::HlgHevc, "hevc-hlg-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::PqHevc, "hevc-pq-mkv", 64, 48, 4, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -365,6 +369,21 @@ void make(Fixture kind, const fs::path& out) {
         break;
     case Fixture::OneFpsAsf:
         ok = runFfmpeg(numberedSource(128, 96, 2) + "-r 1 -c:v wmv2 -q:v 2 -f asf " + o);
+        break;
+    // Deep samples:
+    case Fixture::Ffv1TenBit:
+        ok = runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuv420p10le,"
+                       "geq=lum='64+X*13+Y*2+N':cb='512+X*5-Y*3':cr='480-X*3+Y*7'\" -frames:v 4 "
+                       "-c:v ffv1 -f matroska " +
+                       o);
+        break;
+    case Fixture::HlgHevc:
+    case Fixture::PqHevc:
+        ok = runFfmpeg(
+            std::string("-f lavfi -i testsrc2=s=64x48:r=25 -frames:v 4 -pix_fmt yuv420p10le "
+                        "-c:v libx265 -preset ultrafast -x265-params log-level=error:colorprim=bt2020:"
+                        "colormatrix=bt2020nc:transfer=") +
+            (kind == Fixture::HlgHevc ? "arib-std-b67" : "smpte2084") + " -f matroska " + o);
         break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +

@@ -114,6 +114,14 @@ enum class Fixture {
     // WMV2 in ASF, 2 frames a second apart: the stream's rate is its clock's
     // (1000 ticks a second) and no packet says how long a frame is shown.
     OneFpsAsf,
+    // Deep samples:
+    // FFV1 (lossless) 4:2:0 10-bit in Matroska, 64x48, 4 frames of smooth
+    // gradients whose samples use all ten bits: a picture cut to 8 bits shows it.
+    Ffv1TenBit,
+    // HEVC Main 10 in Matroska, 64x48, 4 frames, BT.2020 primaries and
+    // matrix, with the HLG (ARIB STD-B67) or the PQ (SMPTE ST 2084) transfer.
+    HlgHevc,
+    PqHevc,
 };
 
 struct FixtureInfo {

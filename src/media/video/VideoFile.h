@@ -40,6 +40,8 @@ struct PictureOptions {
     // 16 bits per sample (Rgb48, Rgba64) from the decoded samples, for
     // sources of more than 8 bits; 8 bits per sample otherwise.
     bool deep = false;
+    // HDR frames (PQ or HLG) are tone-mapped to SDR BT.709; false keeps them as they are.
+    bool toneMapHdr = true;
 };
 
 class VideoFile {
