@@ -63,6 +63,8 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"keyframes", false},
                                            {"square-pixels", false},
                                            {"deinterlace", false},
+                                           {"depth", true},
+                                           {"hdr", true},
                                            {"name", true},
                                            {"manifest", true},
                                            {"list", true},
@@ -80,7 +82,7 @@ int runExtract(const std::vector<std::string>& words) {
     settings.format = &outputFormat(args.value("format"));
     settings.outDir = args.value("out").value_or(".");
     settings.select = selectionOptions(args);
-    settings.pictures = pictureOptions(args);
+    settings.pictures = pictureOptions(args, *settings.format);
     settings.name = nameOption(args);
     settings.overwrite = args.has("overwrite");
     settings.skipExisting = args.has("skip-existing");

@@ -51,7 +51,9 @@ int runFrame(const std::vector<std::string>& words) {
                                                   {"out", true},
                                                   {"format", true},
                                                   {"square-pixels", false},
-                                                  {"deinterlace", false}});
+                                                  {"deinterlace", false},
+                                                  {"depth", true},
+                                                  {"hdr", true}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -67,7 +69,7 @@ int runFrame(const std::vector<std::string>& words) {
     const auto time = args.number("time", 0, std::numeric_limits<std::int64_t>::max() / 1000);
 
     VideoFile video;
-    video.SetPictureOptions(pictureOptions(args));
+    video.SetPictureOptions(pictureOptions(args, format));
     video.Open(args.video);
     if (!video.HasVideo())
         throw MediaError(args.video, "has no video track");

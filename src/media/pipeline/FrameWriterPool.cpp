@@ -71,7 +71,11 @@ std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& f
     const FrameView view = frame.view();
     const std::size_t pixels =
         static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height());
-    return frame.size() + pixels * format.workBytesPerPixel;
+    // The work areas were measured with 8-bit RGB frames; the encoders'
+    // buffers grow with the bytes of a pixel (a 16-bit picture encodes to
+    // about twice the bytes).
+    const auto pixelBytes = static_cast<std::size_t>(view.bytesPerPixel());
+    return frame.size() + pixels * format.workBytesPerPixel * pixelBytes / 3;
 }
 
 void FrameWriterPool::setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every) {
