@@ -73,7 +73,7 @@ struct ColourTags {
     std::uint8_t fullRange = 0;
 
     // 0 is reserved in H.273 for both, so a picture with either unknown says nothing.
-    bool specified() const noexcept { return primaries != 0 && transfer != 0; }
+    bool known() const noexcept { return primaries != 0 && transfer != 0; }
     bool operator==(const ColourTags&) const = default;
 };
 

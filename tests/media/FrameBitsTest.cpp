@@ -105,7 +105,7 @@ TEST(FrameBits, ColourTagsSitAtTheirOffsetsAndTravelWithTheBytes) {
     FrameBits plain = FrameBits::allocate(3, 2);
     // An ordinary picture says nothing about its colour: the reserved bytes stay zero.
     EXPECT_EQ(plain.view().colourTags(), ColourTags{});
-    EXPECT_FALSE(plain.view().colourTags().specified());
+    EXPECT_FALSE(plain.view().colourTags().known());
     for (std::size_t i = 20; i < FrameBits::HeaderSize; ++i)
         EXPECT_EQ(plain.bytes()[i], std::byte{0}) << i;
 
@@ -121,8 +121,8 @@ TEST(FrameBits, ColourTagsSitAtTheirOffsetsAndTravelWithTheBytes) {
     std::vector<std::byte> raw(header.begin(), header.end());
     const ColourTags read = FrameBits::fromBytes(raw).view().colourTags();
     EXPECT_EQ(read, (ColourTags{9, 18, 0, 1}));
-    EXPECT_TRUE(read.specified());
+    EXPECT_TRUE(read.known());
     // Either number unknown (0 is reserved in H.273) leaves the colour unsaid.
-    EXPECT_FALSE((ColourTags{9, 0, 0, 1}).specified());
-    EXPECT_FALSE((ColourTags{0, 16, 0, 1}).specified());
+    EXPECT_FALSE((ColourTags{9, 0, 0, 1}).known());
+    EXPECT_FALSE((ColourTags{0, 16, 0, 1}).known());
 }

@@ -94,7 +94,7 @@ bool encodeRows(const FrameView& frame, png_bytep* rows, EncodedPicture* out, Pn
                  frame.isDeep() ? 16 : 8, colourType(frame), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_byte colour[4];
-    if (frame.colourTags().specified())
+    if (frame.colourTags().known())
         addColourChunk(png, info, frame.colourTags(), colour);
     png_set_compression_level(png, CompressionLevel);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);

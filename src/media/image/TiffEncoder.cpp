@@ -160,7 +160,7 @@ EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, 
         const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         if (frame.hasAlpha() && !TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra))
             throw failed("cannot describe the picture");
-        if (frame.colourTags().specified() &&
+        if (frame.colourTags().known() &&
             !TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, colourNote(frame.colourTags()).c_str()))
             throw failed("cannot describe the picture");
 

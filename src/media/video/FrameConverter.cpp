@@ -91,12 +91,12 @@ int swsColorspaceFor(const AVFrame& frame) noexcept {
 ColourTags keptColourTags(const AVFrame& frame) noexcept {
     if (frame.color_trc != AVCOL_TRC_SMPTE2084 && frame.color_trc != AVCOL_TRC_ARIB_STD_B67)
         return {};
-    // FFmpeg's numbers are H.273's. PQ and HLG come with BT.2020 primaries
-    // wherever a stream leaves them unsaid.
-    const bool primariesKnown = frame.color_primaries != AVCOL_PRI_UNSPECIFIED &&
-                                frame.color_primaries != AVCOL_PRI_RESERVED &&
-                                frame.color_primaries != AVCOL_PRI_RESERVED0 && frame.color_primaries < 256;
-    return {static_cast<std::uint8_t>(primariesKnown ? frame.color_primaries : AVCOL_PRI_BT2020),
+    // FFmpeg's numbers are H.273's. PQ and HLG come with BT.2020 primaries,
+    // now and then with P3 or BT.709 ones; a stream that leaves them unsaid
+    // (or names another) is taken for BT.2020.
+    const AVColorPrimaries p = frame.color_primaries;
+    const bool usual = p == AVCOL_PRI_BT2020 || p == AVCOL_PRI_SMPTE432 || p == AVCOL_PRI_BT709;
+    return {static_cast<std::uint8_t>(usual ? p : AVCOL_PRI_BT2020),
             static_cast<std::uint8_t>(frame.color_trc), 0, 1};
 }
 

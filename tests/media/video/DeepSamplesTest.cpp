@@ -129,14 +129,16 @@ TEST(HdrKept, OnlyPqAndHlgFramesAreTaggedAndTheirPrimariesDefaultToBt2020) {
         AVColorPrimaries primaries;
         ColourTags expected;
     };
+    constexpr auto Unsaid = static_cast<AVColorPrimaries>(2); // H.273's "unknown"
     const Case cases[] = {
         {AVCOL_TRC_ARIB_STD_B67, AVCOL_PRI_BT2020, {9, 18, 0, 1}},
         {AVCOL_TRC_SMPTE2084, AVCOL_PRI_BT2020, {9, 16, 0, 1}},
-        {AVCOL_TRC_SMPTE2084, AVCOL_PRI_UNSPECIFIED, {9, 16, 0, 1}},
+        {AVCOL_TRC_SMPTE2084, Unsaid, {9, 16, 0, 1}},
+        {AVCOL_TRC_ARIB_STD_B67, AVCOL_PRI_BT709, {1, 18, 0, 1}},
         {AVCOL_TRC_SMPTE2084, AVCOL_PRI_SMPTE432, {12, 16, 0, 1}}, // Display P3 stays so
         {AVCOL_TRC_BT709, AVCOL_PRI_BT709, {}},
         {AVCOL_TRC_BT2020_10, AVCOL_PRI_BT2020, {}}, // SDR in BT.2020
-        {AVCOL_TRC_UNSPECIFIED, AVCOL_PRI_UNSPECIFIED, {}},
+        {AVCOL_TRC_RESERVED0, AVCOL_PRI_RESERVED0, {}},
     };
     for (const Case& c : cases) {
         AVFrame frame{};
