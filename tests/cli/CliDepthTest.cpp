@@ -18,12 +18,11 @@ using namespace strovane::test;
 
 namespace {
 
-// Six bytes a pixel, read as three-byte pixels of a picture twice as wide.
 std::vector<std::vector<std::uint8_t>> rgb48Pictures(const std::string& input, const std::string& options,
                                                      int width, int height) {
     return rawRgbPictures("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i " + input + options +
                               " -vsync passthrough -f rawvideo -pix_fmt rgb48le -",
-                          2 * width, height);
+                          width, height, 6);
 }
 
 TEST(CliDepth, SixteenBitsOnlyForFormatsThatHoldThemAndOtherBadValuesAreUsageErrors) {

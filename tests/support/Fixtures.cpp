@@ -80,6 +80,7 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::Ffv1TenBit, "ffv1-10bit-mkv", 64, 48, 4, 25, false, false},
     {Fixture::HlgHevc, "hevc-hlg-mkv", 64, 48, 4, 25, false, false},
     {Fixture::PqHevc, "hevc-pq-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::Prores4444Alpha, "prores-4444-alpha-mov", 64, 48, 2, 25, false, false},
 };
 
 constexpr Rgb Bars[BarCount] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -385,6 +386,12 @@ void make(Fixture kind, const fs::path& out) {
                         "colormatrix=bt2020nc:transfer=") +
             (kind == Fixture::HlgHevc ? "arib-std-b67" : "smpte2084") + " -f matroska " + o);
         break;
+    case Fixture::Prores4444Alpha:
+        ok = runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuva444p10le,"
+                       "geq=lum='64+X*13+Y*2':cb='512+X*5-Y*3':cr='480-X*3+Y*7':a='X*16+Y'\" -frames:v 2 "
+                       "-c:v prores_ks -profile:v 4444 -alpha_bits 16 -f mov " +
+                       o);
+        break;
     case Fixture::AudioOnly:
         ok = runFfmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le -f wav " +
                        o);
@@ -516,12 +523,14 @@ std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, in
     return rawRgbPictures(command, width, height);
 }
 
-std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height) {
+std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height,
+                                                      int bytesPerPixel) {
     std::vector<std::vector<std::uint8_t>> pictures;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return pictures;
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                             static_cast<std::size_t>(bytesPerPixel);
     for (;;) {
         std::vector<std::uint8_t> picture(size);
         if (std::fread(picture.data(), 1, size, pipe) != size)

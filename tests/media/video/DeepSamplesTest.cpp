@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,10 @@ PictureOptions deep() {
 // the converter uses (bilinear, full chroma interpolation).
 std::vector<std::vector<std::uint8_t>> referenceRgb48(const std::filesystem::path& video, int width,
                                                       int height) {
-    // Six bytes a pixel read as three-byte pixels of a picture twice as wide.
     return rawRgbPictures("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i " + shellQuote(video) +
                               " -sws_flags bilinear+full_chroma_int -vsync passthrough -f rawvideo "
                               "-pix_fmt rgb48le -",
-                          2 * width, height);
+                          width, height, 6);
 }
 
 // The largest difference between a frame's 16-bit samples and packed
@@ -96,6 +96,38 @@ TEST_P(TenBitSources, SixteenBitPicturesAreTheFfmpegToolsDecodeSampleForSample) 
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TenBitSources, ::testing::Values(Fixture::Ffv1TenBit, Fixture::TenBit),
                          fixtureTestName);
+
+TEST(DeepAlpha, SixteenBitAlphaPicturesAreTheFfmpegToolsDecodeSampleForSample) {
+    const FixtureInfo& info = fixtureInfo(Fixture::Prores4444Alpha);
+    const auto path = fixtureVideo(Fixture::Prores4444Alpha);
+    PictureOptions options = deep();
+    options.keepAlpha = true;
+    const std::vector<FrameBits> frames = readAll(path, options);
+    const auto reference =
+        rawRgbPictures("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i " + shellQuote(path) +
+                           " -sws_flags bilinear+full_chroma_int -f rawvideo -pix_fmt rgba64le -",
+                       info.width, info.height, 8);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(reference.size(), frames.size());
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const FrameView v = frames[k].view();
+        ASSERT_EQ(v.format(), PixelFormat::Rgba64);
+        const std::size_t rowBytes = static_cast<std::size_t>(v.width()) * 8;
+        bool same = true;
+        std::set<int> alphas;
+        for (int y = 0; y < v.height(); ++y) {
+            same = same && std::memcmp(v.row(y), reference[k].data() + rowBytes * static_cast<std::size_t>(y),
+                                       rowBytes) == 0;
+            for (int x = 0; x < v.width(); ++x) {
+                std::uint16_t alpha;
+                std::memcpy(&alpha, v.row(y) + 8 * x + 6, 2);
+                alphas.insert(alpha);
+            }
+        }
+        EXPECT_TRUE(same) << "frame " << k + 1;
+        EXPECT_GT(alphas.size(), 64u) << "the alpha's own steps, not 8-bit ones";
+    }
+}
 
 TEST(HdrKept, DeepPicturesOfHlgAndPqSayTheirColourAndEightBitOnesDoNot) {
     struct Case {
