@@ -116,7 +116,7 @@ public:
         for (int y = 0; y < frame.height(); ++y)
             rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(frame.row(y)); // libpng only reads them
         EncodedPicture out;
-        // Two thirds of the raw size: enough for most video frames at this level.
+        // Two thirds of the raw size to start with; it grows where a frame needs more.
         out.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) *
                     static_cast<std::size_t>(frame.bytesPerPixel()) * 2 / 3);
         PngFailure failure;
