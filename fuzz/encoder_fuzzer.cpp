@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,11 @@ const std::string& outputPath() {
     return path;
 }
 
-FrameBits allocated(const std::uint8_t* data, std::size_t size) {
+// RGB at 8 and 16 bits a sample, and RGBA at 16; formats that hold only 8
+// bits refuse the 16-bit ones.
+constexpr PixelFormat AllocatedFormats[] = {PixelFormat::Rgb24, PixelFormat::Rgb48, PixelFormat::Rgba64};
+
+FrameBits allocated(const std::uint8_t* data, std::size_t size, PixelFormat pixels) {
     if (size < 4)
         return {};
     const int width = 1 + (data[0] | data[1] << 8) % MaxSide;
@@ -47,7 +52,7 @@ FrameBits allocated(const std::uint8_t* data, std::size_t size) {
         return {};
     data += 4;
     size -= 4;
-    FrameBits bits = FrameBits::allocate(width, height);
+    FrameBits bits = FrameBits::allocate(width, height, pixels);
     // Fill the rows (padding included) from the input, repeating it.
     const std::size_t stride = bits.view().stride();
     std::size_t at = 0;
@@ -67,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto formats = imageFormats();
     const ImageFormat& format = formats[data[0] % formats.size()];
     const bool wrap = data[1] & 1;
+    const PixelFormat pixels = AllocatedFormats[(data[1] >> 1) % std::size(AllocatedFormats)];
     data += 2;
     size -= 2;
     const FrameBits frame =
-        wrap ? FrameBits::fromBytes(std::as_bytes(std::span(data, size))) : allocated(data, size);
+        wrap ? FrameBits::fromBytes(std::as_bytes(std::span(data, size))) : allocated(data, size, pixels);
     if (wrap && !frame.empty()) {
         // Accepted bytes are kept as they are.
         if (frame.size() != size || std::memcmp(frame.bytes().data(), data, size) != 0)
@@ -85,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (frame.empty())
             std::abort(); // an empty frame must write nothing
     } catch (const MediaError& e) {
-        if (!frame.empty() || e.path() != outputPath())
+        const bool tooDeep = frame.view().isDeep() && !format.encoder().writesDeepSamples();
+        if ((!frame.empty() && !tooDeep) || e.path() != outputPath())
             std::abort(); // a picture that fits every format's limits must be written
     }
     return 0;
