@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,11 @@ const std::string& outputPath() {
     }();
     return path;
 }
+
+// RGB and RGBA at 8 and 16 bits a sample; formats that hold only 8 bits
+// refuse the 16-bit ones.
+constexpr PixelFormat AllocatedFormats[] = {PixelFormat::Rgb24, PixelFormat::Rgba32, PixelFormat::Rgb48,
+                                            PixelFormat::Rgba64};
 
 FrameBits allocated(const std::uint8_t* data, std::size_t size, PixelFormat pixels) {
     if (size < 4)
@@ -68,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto formats = imageFormats();
     const ImageFormat& format = formats[data[0] % formats.size()];
     const bool wrap = data[1] & 1;
-    const PixelFormat pixels = data[1] & 2 ? PixelFormat::Rgba32 : PixelFormat::Rgb24;
+    const PixelFormat pixels = AllocatedFormats[(data[1] >> 1) % std::size(AllocatedFormats)];
     data += 2;
     size -= 2;
     const FrameBits frame =
@@ -87,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (frame.empty())
             std::abort(); // an empty frame must write nothing
     } catch (const MediaError& e) {
-        if (!frame.empty() || e.path() != outputPath())
+        const bool tooDeep = frame.view().isDeep() && !format.encoder().writesDeepSamples();
+        if ((!frame.empty() && !tooDeep) || e.path() != outputPath())
             std::abort(); // a picture that fits every format's limits must be written
     }
     return 0;

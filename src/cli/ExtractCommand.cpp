@@ -64,6 +64,8 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"square-pixels", false},
                                            {"deinterlace", false},
                                            {"background", true},
+                                           {"depth", true},
+                                           {"hdr", true},
                                            {"name", true},
                                            {"manifest", true},
                                            {"list", true},
@@ -81,7 +83,7 @@ int runExtract(const std::vector<std::string>& words) {
     settings.format = &outputFormat(args.value("format"));
     settings.outDir = args.value("out").value_or(".");
     settings.select = selectionOptions(args);
-    settings.pictures = pictureOptions(args);
+    settings.pictures = pictureOptions(args, *settings.format);
     settings.background = backgroundOption(args);
     settings.name = nameOption(args);
     settings.overwrite = args.has("overwrite");

@@ -52,7 +52,9 @@ int runFrame(const std::vector<std::string>& words) {
                                                   {"format", true},
                                                   {"square-pixels", false},
                                                   {"deinterlace", false},
-                                                  {"background", true}});
+                                                  {"background", true},
+                                                  {"depth", true},
+                                                  {"hdr", true}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -69,7 +71,7 @@ int runFrame(const std::vector<std::string>& words) {
     const Colour background = backgroundOption(args);
 
     VideoFile video;
-    video.SetPictureOptions(pictureOptions(args));
+    video.SetPictureOptions(pictureOptions(args, format));
     video.Open(args.video);
     if (!video.HasVideo())
         throw MediaError(args.video, "has no video track");

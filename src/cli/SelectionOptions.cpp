@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace strovane::cli {
 namespace {
@@ -39,6 +40,18 @@ std::pair<long long, long long> rate(const std::string& text) {
     if (!r || r->first <= 0 || r->first > 1000 * r->second)
         throw bad();
     return *r;
+}
+
+// "png or tif": the formats whose pictures hold 16 bits a sample.
+std::string deepFormatNames() {
+    std::vector<std::string_view> names;
+    for (const ImageFormat& format : imageFormats())
+        if (format.encoder().writesDeepSamples())
+            names.push_back(format.name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ").append(names[i]);
+    return text;
 }
 
 // The option's value as the selection holds it.
@@ -84,10 +97,25 @@ FrameSelection selectionOptions(const Arguments& args) {
     return s;
 }
 
-PictureOptions pictureOptions(const Arguments& args) {
+PictureOptions pictureOptions(const Arguments& args, const ImageFormat& format) {
     PictureOptions options;
     options.squarePixels = args.has("square-pixels");
     options.deinterlace = args.has("deinterlace");
+    const auto depth = args.value("depth");
+    if (depth && *depth != "8" && *depth != "16")
+        throw UsageError("--depth wants 8 or 16 bits a sample, not \"" + *depth + "\"");
+    const auto hdr = args.value("hdr");
+    if (hdr && *hdr != "tonemap" && *hdr != "keep")
+        throw UsageError("--hdr wants tonemap or keep, not \"" + *hdr + "\"");
+    options.toneMapHdr = hdr != "keep";
+    // PQ and HLG need more than 8 bits a sample to keep without banding.
+    if (!options.toneMapHdr && depth == "8")
+        throw UsageError("--hdr keep writes 16 bits a sample, so it cannot go with --depth 8");
+    options.deep = depth == "16" || !options.toneMapHdr;
+    if (options.deep && !format.encoder().writesDeepSamples())
+        throw UsageError((depth == "16" ? "--depth 16" : "--hdr keep") + std::string(" needs --format ") +
+                         deepFormatNames() + ": " + std::string(format.name) +
+                         " pictures hold 8 bits a sample");
     return options;
 }
 

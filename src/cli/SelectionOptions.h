@@ -5,6 +5,7 @@
 
 #include "cli/Arguments.h"
 #include "media/image/Background.h"
+#include "media/image/ImageFormats.h"
 #include "media/naming/FrameNaming.h"
 #include "media/pipeline/ExtractFrames.h"
 #include "media/video/VideoFile.h"
@@ -19,8 +20,10 @@ FrameSelection selectionOptions(const Arguments& args);
 // "" when it holds some, or there is no range.
 std::string emptyRangeReason(const FrameSelection& select, VideoFile& video);
 
-// --square-pixels, --deinterlace: how the pictures are made from the frames.
-PictureOptions pictureOptions(const Arguments& args);
+// --square-pixels, --deinterlace, --depth, --hdr: how the pictures are made
+// from the frames. 16-bit pictures only for a format that holds them:
+// UsageError naming the option and the format otherwise.
+PictureOptions pictureOptions(const Arguments& args, const ImageFormat& format);
 
 // --background: the colour pictures with alpha are laid over in formats
 // without it (white when not given).

@@ -15,6 +15,7 @@ std::string commandUsage(const std::string& command) {
                    "strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [--format FMT] [--out DIR]\n"
                    "                     [--from F] [--to F] [--every N] [--fps R] [--keyframes]\n"
                    "                     [--square-pixels] [--deinterlace] [--background COLOR]\n"
+                   "                     [--depth 8|16] [--hdr MODE]\n"
                    "                     [--name PATTERN] [--manifest FILE] [--skip-existing]\n"
                    "                     [--overwrite] [--sync] [--quiet]\n"
                    "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k the frame's number in the\n"
@@ -40,6 +41,11 @@ std::string commandUsage(const std::string& command) {
                "  --background COLOR  what transparent parts of a picture are laid over in\n"
                "                  formats without transparency (BMP, JPEG, PCX, RAS, WMF, EMF):\n"
                "                  #rrggbb, rrggbb, white, black or grey (default: white)\n"
+               "  --depth 8|16    bits a sample of the pictures (default 8); 16 keeps the samples of\n"
+               "                  10- and 12-bit video, for png and tif only\n"
+               "  --hdr MODE      HDR video (PQ, HLG): tonemap (default) to SDR BT.709, or keep its\n"
+               "                  transfer and primaries, told inside the picture; keep implies\n"
+               "                  --depth 16\n"
                "  --name PATTERN  picture names with one %d field, as frame_%06d (default: Frame%d)\n"
                "  --manifest FILE one row per picture (video, file, frame, time_ms, timestamp,\n"
                "                  keyframe, bytes) as .csv or .jsonl, written whole at the end\n"
@@ -51,18 +57,22 @@ std::string commandUsage(const std::string& command) {
                "  Exit 1 when any video failed, with a line naming them; 2 when the range\n"
                "  holds no frame of a video (it is named, and the others go on).\n";
     if (command == "frame")
-        return std::string("strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
-                           "                   [--square-pixels] [--deinterlace] [--background COLOR]\n"
-                           "  Writes one frame to FILE (used as given; no extension is added), or to\n"
-                           "  standard output when FILE is -. An existing FILE must be a regular file.\n"
-                           "  --number K    the K-th frame, counting from 1\n"
-                           "  --time MS     the frame shown at MS milliseconds\n"
-                           "  --square-pixels  scale the picture to the shape the video is shown in\n"
-                           "  --deinterlace    deinterlace the frame if it is flagged interlaced (bwdif)\n"
-                           "  --background COLOR  under transparent parts, in formats without\n"
-                           "                   transparency: #rrggbb, rrggbb, white, black, grey\n"
-                           "                   (default: white)\n"
-                           "  --format FMT  ") +
+        return std::string(
+                   "strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
+                   "                   [--square-pixels] [--deinterlace] [--background COLOR]\n"
+                   "                   [--depth 8|16] [--hdr MODE]\n"
+                   "  Writes one frame to FILE (used as given; no extension is added), or to\n"
+                   "  standard output when FILE is -. An existing FILE must be a regular file.\n"
+                   "  --number K    the K-th frame, counting from 1\n"
+                   "  --time MS     the frame shown at MS milliseconds\n"
+                   "  --square-pixels  scale the picture to the shape the video is shown in\n"
+                   "  --deinterlace    deinterlace the frame if it is flagged interlaced (bwdif)\n"
+                   "  --background COLOR  under transparent parts, in formats without\n"
+                   "                   transparency: #rrggbb, rrggbb, white, black, grey\n"
+                   "                   (default: white)\n"
+                   "  --depth 8|16     bits a sample (default 8); 16 for png and tif only\n"
+                   "  --hdr MODE       HDR video: tonemap (default) to SDR, or keep (16-bit png, tif)\n"
+                   "  --format FMT  ") +
                formatChoices() + "\n";
     return usageText();
 }

@@ -91,6 +91,14 @@ std::uint8_t* FrameBits::mutableRow(int y) noexcept {
     return reinterpret_cast<std::uint8_t*>(m_data.get() + HeaderSize + static_cast<std::size_t>(y) * stride);
 }
 
+void FrameBits::setColourTags(ColourTags tags) noexcept {
+    std::byte* h = m_data.get();
+    put<std::uint8_t>(h + 20, tags.primaries);
+    put<std::uint8_t>(h + 21, tags.transfer);
+    put<std::uint8_t>(h + 22, tags.matrix);
+    put<std::uint8_t>(h + 23, tags.fullRange);
+}
+
 FrameView::FrameView(const FrameBits& bits) noexcept {
     if (bits.empty())
         return;
@@ -99,6 +107,8 @@ FrameView::FrameView(const FrameBits& bits) noexcept {
     m_height = static_cast<int>(get<std::uint32_t>(h + 12));
     m_stride = get<std::uint32_t>(h + 16);
     m_format = static_cast<PixelFormat>(get<std::uint16_t>(h + 6));
+    m_colour = {get<std::uint8_t>(h + 20), get<std::uint8_t>(h + 21), get<std::uint8_t>(h + 22),
+                get<std::uint8_t>(h + 23)};
     m_pixels = reinterpret_cast<const std::uint8_t*>(h + FrameBits::HeaderSize);
 }
 

@@ -12,7 +12,11 @@
 //        8    4  width in pixels
 //       12    4  height in pixels
 //       16    4  stride: bytes from one row to the next (a multiple of 32)
-//       20   12  reserved, zero
+//       20    1  colour primaries   (ITU-T H.273 code points; see ColourTags)
+//       21    1  transfer characteristics
+//       22    1  matrix coefficients
+//       23    1  full-range flag
+//       24    8  reserved, zero
 //       32       rows, top row first
 //
 // The pixel data starts 32-byte aligned, and every row too, so SIMD code and
@@ -57,6 +61,22 @@ constexpr bool isDeep(PixelFormat format) noexcept {
     return format == PixelFormat::Rgb48 || format == PixelFormat::Rgba64;
 }
 
+// What the samples mean, as ITU-T H.273 (and PNG's cICP chunk) numbers it.
+// All zero, the usual case, says nothing: the picture is the sRGB-like RGB
+// every viewer assumes. Pictures that keep an HDR source's transfer (PQ 16,
+// HLG 18) carry its primaries (BT.2020: 9) here, matrix 0 (RGB) and full
+// range 1, so an encoder can say so in the file.
+struct ColourTags {
+    std::uint8_t primaries = 0;
+    std::uint8_t transfer = 0;
+    std::uint8_t matrix = 0;
+    std::uint8_t fullRange = 0;
+
+    // 0 is reserved in H.273 for both, so a picture with either unknown says nothing.
+    bool known() const noexcept { return primaries != 0 && transfer != 0; }
+    bool operator==(const ColourTags&) const = default;
+};
+
 class FrameView;
 
 class FrameBits {
@@ -84,6 +104,7 @@ public:
 
     // Only for the producer between allocate() and handing the frame out.
     std::uint8_t* mutableRow(int y) noexcept;
+    void setColourTags(ColourTags tags) noexcept;
 
 private:
     std::shared_ptr<std::byte[]> m_data;
@@ -105,6 +126,7 @@ public:
     int bytesPerPixel() const noexcept { return strovane::bytesPerPixel(m_format); }
     bool hasAlpha() const noexcept { return strovane::hasAlpha(m_format); }
     bool isDeep() const noexcept { return strovane::isDeep(m_format); }
+    ColourTags colourTags() const noexcept { return m_colour; }
 
     const std::uint8_t* row(int y) const noexcept {
         return m_pixels + static_cast<std::size_t>(y) * m_stride;
@@ -117,6 +139,7 @@ private:
     int m_height = 0;
     std::size_t m_stride = 0;
     PixelFormat m_format = PixelFormat::Rgb24;
+    ColourTags m_colour;
 };
 
 inline FrameView FrameBits::view() const noexcept {

@@ -99,3 +99,30 @@ TEST(FrameBits, RefusesSizesOutOfRange) {
     EXPECT_THROW(FrameBits::allocate(10, -1), std::invalid_argument);
     EXPECT_THROW(FrameBits::allocate(70000, 10), std::invalid_argument);
 }
+
+TEST(FrameBits, ColourTagsSitAtTheirOffsetsAndTravelWithTheBytes) {
+    using strovane::ColourTags;
+    FrameBits plain = FrameBits::allocate(3, 2);
+    // An ordinary picture says nothing about its colour: the reserved bytes stay zero.
+    EXPECT_EQ(plain.view().colourTags(), ColourTags{});
+    EXPECT_FALSE(plain.view().colourTags().known());
+    for (std::size_t i = 20; i < FrameBits::HeaderSize; ++i)
+        EXPECT_EQ(plain.bytes()[i], std::byte{0}) << i;
+
+    FrameBits hlg = FrameBits::allocate(3, 2, strovane::PixelFormat::Rgb48);
+    std::memset(hlg.mutableRow(0), 0xAB, hlg.view().stride());
+    hlg.setColourTags({9, 18, 0, 1});
+    const auto header = hlg.bytes();
+    EXPECT_EQ(header[20], std::byte{9});
+    EXPECT_EQ(header[21], std::byte{18});
+    EXPECT_EQ(header[22], std::byte{0});
+    EXPECT_EQ(header[23], std::byte{1});
+    EXPECT_EQ(hlg.view().row(0)[0], 0xAB); // the rows are untouched
+    std::vector<std::byte> raw(header.begin(), header.end());
+    const ColourTags read = FrameBits::fromBytes(raw).view().colourTags();
+    EXPECT_EQ(read, (ColourTags{9, 18, 0, 1}));
+    EXPECT_TRUE(read.known());
+    // Either number unknown (0 is reserved in H.273) leaves the colour unsaid.
+    EXPECT_FALSE((ColourTags{9, 0, 0, 1}).known());
+    EXPECT_FALSE((ColourTags{0, 16, 0, 1}).known());
+}

@@ -90,6 +90,11 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::AlphaVp8Webm, "alpha-vp8-webm", 64, 48, 4, 25, false, false},
     {Fixture::AlphaQtrleMov, "alpha-qtrle-mov", 64, 48, 4, 25, false, false},
     {Fixture::AlphaProResMov, "alpha-prores-mov", 64, 48, 4, 25, false, false},
+    // Deep samples:
+    {Fixture::Ffv1TenBit, "ffv1-10bit-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::HlgHevc, "hevc-hlg-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::PqHevc, "hevc-pq-mkv", 64, 48, 4, 25, false, false},
+    {Fixture::Prores4444Alpha, "prores-4444-alpha-mov", 64, 48, 2, 25, false, false},
 };
 
 constexpr Rgb AlphaBandColours[AlphaBands] = {{20, 200, 60}, {200, 40, 40}, {40, 80, 220}, {230, 180, 20}};
@@ -495,6 +500,25 @@ void make(Fixture kind, const fs::path& out) {
         break;
     case Fixture::AlphaProResMov:
         ok = runFfmpeg(alphaBandsSource() + "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -f mov " +
+    // Deep samples:
+    case Fixture::Ffv1TenBit:
+        ok = runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuv420p10le,"
+                       "geq=lum='64+X*13+Y*2+N':cb='512+X*5-Y*3':cr='480-X*3+Y*7'\" -frames:v 4 "
+                       "-c:v ffv1 -f matroska " +
+                       o);
+        break;
+    case Fixture::HlgHevc:
+    case Fixture::PqHevc:
+        ok = runFfmpeg(
+            std::string("-f lavfi -i testsrc2=s=64x48:r=25 -frames:v 4 -pix_fmt yuv420p10le "
+                        "-c:v libx265 -preset ultrafast -x265-params log-level=error:colorprim=bt2020:"
+                        "colormatrix=bt2020nc:transfer=") +
+            (kind == Fixture::HlgHevc ? "arib-std-b67" : "smpte2084") + " -f matroska " + o);
+        break;
+    case Fixture::Prores4444Alpha:
+        ok = runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuva444p10le,"
+                       "geq=lum='64+X*13+Y*2':cb='512+X*5-Y*3':cr='480-X*3+Y*7':a='X*16+Y'\" -frames:v 2 "
+                       "-c:v prores_ks -profile:v 4444 -alpha_bits 16 -f mov " +
                        o);
         break;
     case Fixture::AudioOnly:
@@ -508,35 +532,39 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::Bars709Tagged480:
     case Fixture::Bars601Tagged720:
     case Fixture::BarsFullRangeVp9: {
-        const FixtureInfo& info = fixtureInfo(kind);
-        const fs::path raw = out.string() + ".rgb";
-        writeBarsRgb(raw, info.width, info.height);
-        std::ostringstream args;
-        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i "
-             << shellQuote(raw) << ' ';
-        if (kind == Fixture::Bars709Tagged)
-            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
-        else if (kind == Fixture::Bars709Untagged)
-            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
-        else if (kind == Fixture::Bars601Untagged)
-            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f mp4 ";
-        else if (kind == Fixture::Bars709Tagged480)
-            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
-        else if (kind == Fixture::Bars601Tagged720)
-            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                    "-colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range tv "
-                    "-f mp4 ";
-        else if (kind == Fixture::BarsFullRangeVp9)
-            args
-                << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuv420p -c:v libvpx-vp9 -lossless 1 "
-                   "-colorspace smpte170m -color_range pc -f webm ";
-        else
-            args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f avi ";
-        ok = runFfmpeg(args.str() + o);
-        fs::remove(raw);
-        break;
+            const FixtureInfo& info = fixtureInfo(kind);
+            const fs::path raw = out.string() + ".rgb";
+            writeBarsRgb(raw, info.width, info.height);
+            std::ostringstream args;
+            args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i "
+                 << shellQuote(raw) << ' ';
+            if (kind == Fixture::Bars709Tagged)
+                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                        "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+            else if (kind == Fixture::Bars709Untagged)
+                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
+                        "mp4 ";
+            else if (kind == Fixture::Bars601Untagged)
+                args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
+                        "mp4 ";
+            else if (kind == Fixture::Bars709Tagged480)
+                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                        "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+            else if (kind == Fixture::Bars601Tagged720)
+                args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                        "-colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range "
+                        "tv "
+                        "-f mp4 ";
+            else if (kind == Fixture::BarsFullRangeVp9)
+                args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuv420p -c:v libvpx-vp9 "
+                        "-lossless 1 "
+                        "-colorspace smpte170m -color_range pc -f webm ";
+            else
+                args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f "
+                        "avi ";
+            ok = runFfmpeg(args.str() + o);
+            fs::remove(raw);
+            break;
     }
     }
     if (!ok)
@@ -641,12 +669,14 @@ std::vector<std::vector<std::uint8_t>> referenceFrames(const fs::path& video, in
     return rawRgbPictures(command, width, height);
 }
 
-std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height) {
+std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height,
+                                                      int bytesPerPixel) {
     std::vector<std::vector<std::uint8_t>> pictures;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return pictures;
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                             static_cast<std::size_t>(bytesPerPixel);
     for (;;) {
         std::vector<std::uint8_t> picture(size);
         if (std::fread(picture.data(), 1, size, pipe) != size)

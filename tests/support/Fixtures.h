@@ -137,6 +137,17 @@ enum class Fixture {
     AlphaVp8Webm,   // VP8 with alpha in WebM
     AlphaQtrleMov,  // QuickTime animation, ARGB, in MOV
     AlphaProResMov, // ProRes 4444 with alpha (12-bit decoded) in MOV
+    // Deep samples:
+    // FFV1 (lossless) 4:2:0 10-bit in Matroska, 64x48, 4 frames of smooth
+    // gradients whose samples use all ten bits: a picture cut to 8 bits shows it.
+    Ffv1TenBit,
+    // HEVC Main 10 in Matroska, 64x48, 4 frames, BT.2020 primaries and
+    // matrix, with the HLG (ARIB STD-B67) or the PQ (SMPTE ST 2084) transfer.
+    HlgHevc,
+    PqHevc,
+    // ProRes 4444 in QuickTime with a 16-bit alpha channel, 64x48, 2 frames
+    // of gradients, alpha rising from transparent at the left.
+    Prores4444Alpha,
 };
 
 struct FixtureInfo {
@@ -193,8 +204,10 @@ bool samePixels(const FrameBits& a, const FrameBits& b);
 
 // Runs a command that writes RGB24 pictures of one size to its output, and
 // reads them until it ends: all or nothing (empty where the command failed,
-// even half-way).
-std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height);
+// even half-way). Pictures of other pixel formats give their bytes a pixel
+// (6 for rgb48le, 8 for rgba64le).
+std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command, int width, int height,
+                                                      int bytesPerPixel = 3);
 
 // An independent decode by the ffmpeg tool on one thread, each frame as the
 // decoder presents it: every frame as RGB24 rows

@@ -38,6 +38,9 @@ public:
     virtual ~ImageEncoder() = default;
     // Throws MediaError with an empty path and the reason; the writer adds the path.
     virtual EncodedPicture encode(const FrameView& frame) const = 0;
+    // Whether encode() takes 16-bit frames (Rgb48, Rgba64) and keeps their
+    // depth; the writer gives the others none.
+    virtual bool writesDeepSamples() const noexcept { return false; }
 };
 
 } // namespace strovane

@@ -31,8 +31,11 @@ FrameBits forEncoder(const FrameBits& frame, AlphaSupport alpha, Colour backgrou
     return overBackground(frame, background);
 }
 
-bool encoderTakes(PixelFormat pixels, AlphaSupport alpha) {
-    return pixels == PixelFormat::Rgb24 || (pixels == PixelFormat::Rgba32 && alpha != AlphaSupport::None);
+// Only encoders that write 16-bit samples see deep frames.
+bool encoderTakes(const FrameView& view, const ImageFormat& format) {
+    if (view.isDeep() && !format.encoder().writesDeepSamples())
+        return false;
+    return !view.hasAlpha() || format.alpha != AlphaSupport::None;
 }
 
 EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour background,
@@ -42,7 +45,7 @@ EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour 
     try {
         const FrameBits pixels = forEncoder(frame, format.alpha, background);
         const FrameView view = pixels.view();
-        if (!encoderTakes(view.format(), format.alpha))
+        if (!encoderTakes(view, format))
             throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
         return format.encoder().encode(view);
     } catch (const MediaError& error) {

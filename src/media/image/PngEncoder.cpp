@@ -1,4 +1,5 @@
-// PNG: 8-bit RGB through libpng.
+// PNG through libpng: RGB or RGBA (straight alpha), 8 or 16 bits a sample.
+// Pictures whose colour is tagged (HDR kept as HDR) say so in a cICP chunk.
 
 #include "media/image/ImageEncoder.h"
 
@@ -6,6 +7,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -31,6 +33,29 @@ void onError(png_structp png, png_const_charp message) {
 }
 
 void onWarning(png_structp, png_const_charp) {}
+
+int colourType(const FrameView& frame) {
+    return frame.hasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+}
+
+// libpng 1.6.39 knows no cICP, so it goes out as an unknown chunk; being
+// unsafe to copy (upper-case last letter), libpng writes it only when told
+// to always keep it. Its place right after IHDR is before PLTE and IDAT, as
+// the chunk must be.
+void addColourChunk(png_structp png, png_infop info, ColourTags tags, png_byte* data) {
+    static constexpr png_byte Name[5] = {'c', 'I', 'C', 'P', '\0'};
+    data[0] = tags.primaries;
+    data[1] = tags.transfer;
+    data[2] = tags.matrix;
+    data[3] = tags.fullRange;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, Name, 1);
+    png_unknown_chunk chunk{};
+    std::memcpy(chunk.name, Name, sizeof Name);
+    chunk.data = data;
+    chunk.size = 4;
+    chunk.location = PNG_HAVE_IHDR;
+    png_set_unknown_chunks(png, info, &chunk, 1);
+}
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<EncodedPicture*>(png_get_io_ptr(png));
@@ -66,11 +91,17 @@ bool encodeRows(const FrameView& frame, png_bytep* rows, EncodedPicture* out, Pn
     }
     png_set_write_fn(png, out, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width()), static_cast<png_uint_32>(frame.height()),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 frame.isDeep() ? 16 : 8, colourType(frame), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_byte colour[4];
+    if (frame.colourTags().known())
+        addColourChunk(png, info, frame.colourTags(), colour);
     png_set_compression_level(png, CompressionLevel);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
     png_write_info(png, info);
+    // PNG's samples are big-endian; the frame's words are the machine's.
+    if (frame.isDeep() && std::endian::native == std::endian::little)
+        png_set_swap(png);
     png_write_image(png, rows);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -79,12 +110,15 @@ bool encodeRows(const FrameView& frame, png_bytep* rows, EncodedPicture* out, Pn
 
 class PngEncoder final : public ImageEncoder {
 public:
+    bool writesDeepSamples() const noexcept override { return true; }
     EncodedPicture encode(const FrameView& frame) const override {
         std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height()));
         for (int y = 0; y < frame.height(); ++y)
             rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(frame.row(y)); // libpng only reads them
         EncodedPicture out;
-        out.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) * 2);
+        // Two thirds of the raw size to start with; it grows where a frame needs more.
+        out.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) *
+                    static_cast<std::size_t>(frame.bytesPerPixel()) * 2 / 3);
         PngFailure failure;
         if (!encodeRows(frame, rows.data(), &out, &failure))
             throw MediaError({}, std::string("PNG encoder: ") + failure.message);

@@ -1,5 +1,7 @@
-// TIFF: 8-bit RGB, deflate-compressed with horizontal prediction (lossless),
-// through libtiff writing into memory.
+// TIFF: RGB or RGBA (unassociated alpha), 8 or 16 bits a sample (16-bit
+// words in the machine's order, as the header tells readers), deflate-
+// compressed with horizontal prediction (lossless), through libtiff writing
+// into memory.
 
 #include "media/image/ImageEncoder.h"
 
@@ -11,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -88,6 +91,26 @@ int onWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// TIFF has no tag for a transfer such as PQ or HLG, only an ICC profile, and
+// ICC profiles that can say PQ or HLG are rare among readers. The colour of a
+// tagged picture is told in words, for people and for whoever post-processes
+// the files, with the H.273 numbers PNG's cICP carries.
+std::string colourNote(ColourTags tags) {
+    const auto name = [](int code, std::initializer_list<std::pair<int, const char*>> names) {
+        for (const auto& [known, text] : names)
+            if (known == code)
+                return std::string(text);
+        return "code " + std::to_string(code);
+    };
+    return name(tags.primaries, {{1, "BT.709"}, {9, "BT.2020"}, {12, "Display P3"}}) + " primaries, " +
+           name(tags.transfer,
+                {{1, "BT.709"}, {13, "sRGB"}, {16, "PQ (SMPTE ST 2084)"}, {18, "HLG (ARIB STD-B67)"}}) +
+           " transfer, " + (tags.fullRange ? "full range" : "limited range") +
+           " RGB (ITU-T H.273 colour primaries " + std::to_string(tags.primaries) + ", transfer " +
+           std::to_string(tags.transfer) + ", matrix " + std::to_string(tags.matrix) + ", full range " +
+           std::to_string(tags.fullRange) + ")";
+}
+
 struct OptionsFree {
     void operator()(TIFFOpenOptions* o) const noexcept { TIFFOpenOptionsFree(o); }
 };
@@ -99,7 +122,9 @@ EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, 
     {
         const int width = frame.width();
         const int height = frame.height();
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(frame.bytesPerPixel());
+        const int samples = frame.hasAlpha() ? 4 : 3;
         MemoryFile file;
         file.bytes.reserve(rowBytes * static_cast<std::size_t>(height) / 2);
         auto failed = [&file](const char* what) {
@@ -120,7 +145,8 @@ EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, 
         TIFF* t = tiff.get();
         if (!TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) ||
             !TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height)) ||
-            !TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) || !TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) ||
+            !TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, frame.isDeep() ? 16 : 8) ||
+            !TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples) ||
             !TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) ||
             !TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
             !TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) ||
@@ -130,6 +156,12 @@ EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, 
             !TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip)) ||
             !TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) ||
             !TIFFSetField(t, TIFFTAG_XRESOLUTION, 96.0) || !TIFFSetField(t, TIFFTAG_YRESOLUTION, 96.0))
+            throw failed("cannot describe the picture");
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        if (frame.hasAlpha() && !TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra))
+            throw failed("cannot describe the picture");
+        if (frame.colourTags().known() &&
+            !TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, colourNote(frame.colourTags()).c_str()))
             throw failed("cannot describe the picture");
 
         // The predictor rewrites the row it is given, so each goes through a copy.
@@ -148,8 +180,10 @@ EncodedPicture encodeInStrips(const FrameView& frame, std::size_t rowsPerStrip, 
 
 class TiffEncoder final : public ImageEncoder {
 public:
+    bool writesDeepSamples() const noexcept override { return true; }
     EncodedPicture encode(const FrameView& frame) const override {
-        const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 3;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.bytesPerPixel());
         const auto height = static_cast<std::size_t>(frame.height());
         std::size_t rows = std::clamp<std::size_t>(StripBytes / rowBytes, 1, height);
         EncodedPicture bytes = encodeInStrips(frame, rows, true);

@@ -72,9 +72,13 @@ std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& f
     const std::size_t pixels =
         static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height());
     // A frame with alpha for a format without full alpha is first remade
-    // without it, a copy about its own size.
+    // without it, a copy about its own size. The work areas were measured
+    // with 8-bit RGB frames; the encoders' buffers grow with the bytes of a
+    // pixel: 1080p noise encodes to 11.5 MB of 16-bit PNG against 5.8 MB at
+    // 8 bits, 11.2 MB of TIFF against 5.5.
     const std::size_t remade = view.hasAlpha() && format.alpha != AlphaSupport::Full ? frame.size() : 0;
-    return frame.size() + remade + pixels * format.workBytesPerPixel;
+    const auto pixelBytes = static_cast<std::size_t>(view.bytesPerPixel());
+    return frame.size() + remade + pixels * format.workBytesPerPixel * pixelBytes / 3;
 }
 
 void FrameWriterPool::setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every) {

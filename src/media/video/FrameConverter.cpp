@@ -90,6 +90,18 @@ int swsColorspaceFor(const AVFrame& frame) noexcept {
     }
 }
 
+ColourTags keptColourTags(const AVFrame& frame) noexcept {
+    if (frame.color_trc != AVCOL_TRC_SMPTE2084 && frame.color_trc != AVCOL_TRC_ARIB_STD_B67)
+        return {};
+    // FFmpeg's numbers are H.273's. PQ and HLG come with BT.2020 primaries,
+    // now and then with P3 or BT.709 ones; a stream that leaves them unsaid
+    // (or names another) is taken for BT.2020.
+    const AVColorPrimaries p = frame.color_primaries;
+    const bool usual = p == AVCOL_PRI_BT2020 || p == AVCOL_PRI_SMPTE432 || p == AVCOL_PRI_BT709;
+    return {static_cast<std::uint8_t>(usual ? p : AVCOL_PRI_BT2020),
+            static_cast<std::uint8_t>(frame.color_trc), 0, 1};
+}
+
 bool isFullRange(const AVFrame& frame) noexcept {
     const auto format = static_cast<AVPixelFormat>(frame.format);
     return frame.color_range == AVCOL_RANGE_JPEG || withoutJpegAlias(format) != format;
@@ -152,6 +164,10 @@ FrameBits FrameConverter::convert(const AVFrame& frame) {
     const PixelFormat output = m_shape.output;
     FrameBits bits = FrameBits::allocate(m_orientation.uprightWidth(w, scaledH),
                                          m_orientation.uprightHeight(w, scaledH), output);
+    // Only deep pictures hold an HDR transfer's range without banding; 8-bit
+    // ones are left unsaid, as they always were.
+    if (isDeep(output))
+        bits.setColourTags(keptColourTags(frame));
     const int outStride = static_cast<int>(bits.view().stride());
 
     if (m_orientation.identity()) {

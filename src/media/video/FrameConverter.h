@@ -67,5 +67,10 @@ private:
 // when untagged (BT.709 from 720 lines up, BT.601 below).
 int swsColorspaceFor(const AVFrame& frame) noexcept;
 bool isFullRange(const AVFrame& frame) noexcept;
+// The colour a picture converted from the frame keeps when its transfer is
+// PQ or HLG (which the converter passes through): the frame's primaries
+// (BT.2020 unless they are BT.709 or P3) and transfer, as full-range RGB.
+// Nothing for any other frame, SDR or tone-mapped.
+ColourTags keptColourTags(const AVFrame& frame) noexcept;
 
 } // namespace strovane::ff

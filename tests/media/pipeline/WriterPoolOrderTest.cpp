@@ -146,6 +146,20 @@ TEST(WriterPoolBudget, AFrameWithAlphaCountsItsCopyWithoutAlpha) {
     EXPECT_EQ(FrameWriterPool::costOf(rgba, tga), rgba.size() + 64 * 48 * tga.workBytesPerPixel);
 }
 
+TEST(WriterPoolBudget, SixteenBitFramesCountAWorkAreaTwiceAsLarge) {
+    // The encoders' buffers grow with the bytes of a pixel; a budget that
+    // counted 8-bit work for 16-bit frames would let twice the memory in.
+    const FrameBits shallow = FrameBits::allocate(64, 48);
+    const FrameBits deep = FrameBits::allocate(64, 48, PixelFormat::Rgb48);
+    for (const char* name : {"png", "tif"}) {
+        SCOPED_TRACE(name);
+        const ImageFormat& format = *findImageFormat(name);
+        const std::size_t work = FrameWriterPool::costOf(shallow, format) - shallow.size();
+        EXPECT_EQ(work, 64u * 48u * format.workBytesPerPixel);
+        EXPECT_EQ(FrameWriterPool::costOf(deep, format) - deep.size(), 2 * work);
+    }
+}
+
 TEST(WriterPoolWaiting, TheWaitingHookRunsWhileSubmitAndDrainWaitAndTheirWaitEndsAsBefore) {
     const FrameBits frame = patternFrame(8, 8);
     for (const bool inDrain : {false, true}) {
