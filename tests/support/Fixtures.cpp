@@ -500,6 +500,8 @@ void make(Fixture kind, const fs::path& out) {
         break;
     case Fixture::AlphaProResMov:
         ok = runFfmpeg(alphaBandsSource() + "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -f mov " +
+                       o);
+        break;
     // Deep samples:
     case Fixture::Ffv1TenBit:
         ok = runFfmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25,format=yuv420p10le,"
