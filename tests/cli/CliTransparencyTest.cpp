@@ -88,6 +88,7 @@ struct Output {
 };
 
 const Output Outputs[] = {
+    {"png", "png", Output::Alpha, 0},          {"tif", "tiff", Output::Alpha, 0},
     {"tga", "tga", Output::Alpha, 0},          {"j2k", "j2k", Output::Alpha, 0},
     {"gif", "gif", Output::OneClearColour, 0}, {"bmp", "bmp", Output::Flattened, 0},
     {"pcx", "pcx", Output::Flattened, 0},      {"ras", "sun", Output::Flattened, 0},

@@ -77,8 +77,11 @@ std::size_t FrameWriterPool::costOf(const FrameBits& frame, const ImageFormat& f
     // pixel: 1080p noise encodes to 11.5 MB of 16-bit PNG against 5.8 MB at
     // 8 bits, 11.2 MB of TIFF against 5.5.
     const std::size_t remade = view.hasAlpha() && format.alpha != AlphaSupport::Full ? frame.size() : 0;
-    const auto pixelBytes = static_cast<std::size_t>(view.bytesPerPixel());
-    return frame.size() + remade + pixels * format.workBytesPerPixel * pixelBytes / 3;
+    // The encoder's own work grows with the pixels it is given: the remade
+    // copy has no alpha.
+    const int encodedBytes = remade > 0 ? (view.isDeep() ? 6 : 3) : view.bytesPerPixel();
+    return frame.size() + remade +
+           pixels * format.workBytesPerPixel * static_cast<std::size_t>(encodedBytes) / 3;
 }
 
 void FrameWriterPool::setWhileWaiting(std::function<void()> hook, std::chrono::milliseconds every) {

@@ -156,7 +156,7 @@ TEST(TransparencyWrite, TgaAndJpeg2000KeepEveryPixelsAlpha) {
                                    })}) {
         const FrameView view = frame.view();
         const auto rowBytes = static_cast<std::size_t>(view.width()) * 4;
-        for (const char* name : {"tga", "j2k"}) {
+        for (const char* name : {"png", "tif", "tga", "j2k"}) {
             const ImageFormat& format = *findImageFormat(name);
             ASSERT_EQ(format.alpha, AlphaSupport::Full) << name;
             const fs::path file = dir / (std::string("a.") + name);

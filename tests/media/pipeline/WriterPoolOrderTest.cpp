@@ -143,7 +143,8 @@ TEST(WriterPoolBudget, AFrameWithAlphaCountsItsCopyWithoutAlpha) {
     const std::size_t work = 64 * 48 * bmp().workBytesPerPixel;
     EXPECT_EQ(FrameWriterPool::costOf(rgba, bmp()), 2 * rgba.size() + work);
     const ImageFormat& tga = *findImageFormat("tga");
-    EXPECT_EQ(FrameWriterPool::costOf(rgba, tga), rgba.size() + 64 * 48 * tga.workBytesPerPixel);
+    // (whose work area grows with the fourth byte of each pixel)
+    EXPECT_EQ(FrameWriterPool::costOf(rgba, tga), rgba.size() + 64 * 48 * tga.workBytesPerPixel * 4 / 3);
 }
 
 TEST(WriterPoolBudget, SixteenBitFramesCountAWorkAreaTwiceAsLarge) {
