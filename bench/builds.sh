@@ -32,9 +32,8 @@ printf '%-6s %10s %10s %8s %s\n' format base_s this_s ratio same_files
 for format in "${formats[@]}"; do
   mkdir -p "$work/base" "$work/this"
   hyperfine -N --runs "$runs" --warmup 1 --export-json "$work/$format.json" \
-    --prepare "rm -rf $work/base/* $work/this/*" \
-    "$base extract $video --format $format --out $work/base --quiet" \
-    "$ours extract $video --format $format --out $work/this --quiet" > /dev/null
+    "$base extract $video --format $format --out $work/base --overwrite --quiet" \
+    "$ours extract $video --format $format --out $work/this --overwrite --quiet" > /dev/null
   read -r baseTime thisTime < <(python3 -c "
 import json,sys
 r=json.load(open(sys.argv[1]))['results']

@@ -86,7 +86,7 @@ ToneMapFilter::ToneMapFilter(const AVFrame& like, bool deep)
     const bool alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
     const std::string chain = "zscale=transfer=linear:primaries=bt709:npl=" + number(ReferenceWhite) +
                               ",format=" + (alpha ? "gbrapf32le" : "gbrpf32le") +
-                              ",tonemap=tonemap=mobius:param=0.7:desat=2:peak=" + number(m_peak) +
+                              ",tonemap=tonemap=mobius:param=0.9:desat=2:peak=" + number(m_peak) +
                               ",zscale=transfer=bt709:range=full,format=" +
                               (deep ? (alpha ? "gbrap16le" : "gbrp16le") : (alpha ? "gbrap" : "gbrp"));
     if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", source.c_str(), nullptr,

@@ -6,7 +6,7 @@
 //
 // The light is made linear with the HDR reference white (203 nits) as 1,
 // the colours moved into BT.709's primaries, then the Möbius curve keeps
-// everything up to 0.7 of reference white as it is and bends what lies
+// everything up to 0.9 of reference white as it is and bends what lies
 // above into the rest of the range, up to the peak the frame names (its
 // content light level or mastering display; 1000 nits where it names none).
 // So an SDR scene carried in HDR keeps its mid-tones and lands near its

@@ -67,8 +67,8 @@ PictureOptions keptAsStored() {
 class HdrChart : public ::testing::TestWithParam<Fixture> {};
 
 // Mid-tones and colours keep their SDR levels; white, the top of the SDR
-// range, is bent a little below its SDR level (the curve leaves room above
-// reference white for highlights) but stays the brightest bar.
+// range, lands a few levels below its SDR level (the curve leaves a little
+// room above reference white for highlights) and stays the brightest bar.
 TEST_P(HdrChart, LandsNearTheSameChartMadeInSdr) {
     const FrameBits sdr = firstPicture(Fixture::ChartSdr);
     const FrameBits hdr = firstPicture(GetParam());
@@ -81,7 +81,7 @@ TEST_P(HdrChart, LandsNearTheSameChartMadeInSdr) {
     };
     // mid-grey, light grey, near-white, white, red, green, blue, near-black
     for (const Bar& b :
-         {Bar{0, 3}, Bar{1, 3}, Bar{2, 8}, Bar{3, 20}, Bar{4, 10}, Bar{5, 10}, Bar{6, 10}, Bar{7, 3}}) {
+         {Bar{0, 3}, Bar{1, 3}, Bar{2, 3}, Bar{3, 6}, Bar{4, 10}, Bar{5, 10}, Bar{6, 10}, Bar{7, 3}}) {
         const Rgb want = chartBar(sdr, b.bar), got = chartBar(hdr, b.bar);
         EXPECT_LE(largestDifference(want, got), b.tolerance)
             << "bar " << b.bar << ": " << got.r << "," << got.g << "," << got.b << " for " << want.r << ","
