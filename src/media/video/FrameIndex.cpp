@@ -218,8 +218,9 @@ FrameIndex indexFromPackets(const std::vector<PacketInfo>& packets, std::int64_t
                 ++leading;
             number = static_cast<int>(i + leading) + 1;
         }
-        index.keyframes.push_back(
-            {number, p.dts != AV_NOPTS_VALUE ? p.dts : time[i], p.position, landing, keysSinceLanding});
+        const std::int64_t decoded = p.dts != AV_NOPTS_VALUE ? p.dts : time[i];
+        index.keyframes.push_back({number, decoded, p.pts != AV_NOPTS_VALUE ? p.pts : decoded, p.position,
+                                   landing, keysSinceLanding});
         if (landing >= 0)
             ++keysSinceLanding;
     }

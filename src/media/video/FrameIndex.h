@@ -36,8 +36,13 @@ struct FrameIndex {
     std::vector<std::int64_t> times;
 
     struct Keyframe {
-        int number = 0;             // its frame number (from 1)
-        std::int64_t seekTime = 0;  // the stream's own time to seek by
+        int number = 0; // its frame number (from 1)
+        // Its packet's times, in the stream's time base: when it is decoded
+        // and when it is shown (each standing in for the other where the
+        // packet lacks it). With B-frames it is decoded frames before it is
+        // shown.
+        std::int64_t decodeTime = 0;
+        std::int64_t shownTime = 0;
         std::int64_t position = -1; // byte position of its packet, -1 when unknown
         // Where reading from a byte position reaches it: its packet's
         // position or, where the parser gave it none (a picture that starts

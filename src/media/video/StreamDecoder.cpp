@@ -68,6 +68,8 @@ void StreamDecoder::flush() {
     m_failuresWhileDraining = 0;
     m_inputDone = false;
     m_drained = false;
+    m_packetsSinceFlush = 0;
+    m_earliestSinceFlush = AV_NOPTS_VALUE;
 }
 
 // Sends the next packet of our stream, or the end-of-stream signal.
@@ -86,6 +88,10 @@ bool StreamDecoder::feed() {
         const bool skippable = (m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore) ||
                                m_pictures.holdsNoPicture(m_packet->data, m_packet->size);
         m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        ++m_packetsSinceFlush;
+        if (m_packet->pts != AV_NOPTS_VALUE &&
+            (m_earliestSinceFlush == AV_NOPTS_VALUE || m_packet->pts < m_earliestSinceFlush))
+            m_earliestSinceFlush = m_packet->pts;
         const int rc = avcodec_send_packet(m_codec.get(), m_packet.get());
         av_packet_unref(m_packet.get());
         if (rc == AVERROR(ENOMEM))

@@ -38,6 +38,13 @@ public:
     void skipUnreferencedBefore(std::int64_t time) noexcept { m_skipBefore = time; }
     void stopSkipping() noexcept { m_skipBefore = INT64_MIN; }
 
+    // What was sent to the decoder since it was made or last flushed: how
+    // many of the stream's packets, and the earliest presentation time among
+    // them (AV_NOPTS_VALUE when none carried one). Where a seek landed, and
+    // how much it decoded to get there, without timing anything.
+    int packetsSinceFlush() const noexcept { return m_packetsSinceFlush; }
+    std::int64_t earliestTimeSinceFlush() const noexcept { return m_earliestSinceFlush; }
+
     bool finished() const noexcept { return m_drained; }
     int decodeErrors() const noexcept { return m_decodeErrors; }
     const AVCodecContext* codec() const noexcept { return m_codec.get(); }
@@ -55,6 +62,8 @@ private:
     bool m_drained = false;
     int m_decodeErrors = 0;
     std::int64_t m_skipBefore = INT64_MIN;
+    int m_packetsSinceFlush = 0;
+    std::int64_t m_earliestSinceFlush = AV_NOPTS_VALUE;
     // A decoder that fails without end while drained is given up on.
     static constexpr int MaxFailuresWhileDraining = 64;
     int m_failuresWhileDraining = 0;

@@ -98,6 +98,15 @@ public:
     // what a view wants while the user drags through the video. 1 where the
     // index knows none. Waits for the count pass.
     int KeyframeAtOrBefore(int k);
+    // What the decoder was given since the last seek started it afresh (or
+    // since the file was opened): how many packets, and the earliest of
+    // their stream times, as CurrentTimestamp gives them (INT64_MIN where
+    // none carried one). Tells where a seek landed and what it cost.
+    struct DecodedSinceSeek {
+        int packets = 0;
+        std::int64_t earliestTimestamp = INT64_MIN;
+    };
+    DecodedSinceSeek DecodedSinceLastSeek() const;
 
     bool HasVideo() const;
     bool HasAudio() const;

@@ -104,9 +104,17 @@ bool VideoFile::Impl::seekToKeyframe(const ff::FrameIndex::Keyframe& key) {
     // by the times it carries.)
     if (seeksByPosition(*format) && !byPosition && naming != ff::FrameNaming::OwnTimes)
         return false;
-    const int rc = byPosition
-                       ? av_seek_frame(format, input->videoStream(), key.landing, AVSEEK_FLAG_BYTE)
-                       : av_seek_frame(format, input->videoStream(), key.seekTime, AVSEEK_FLAG_BACKWARD);
+    // By time, the time the keyframe is shown: sample tables are searched
+    // for it with the decoding delay B-frames add taken off, and cues list
+    // the times pictures are shown, so its decoding time (frames earlier)
+    // lands on the keyframe before it, a whole interval of decoding too many.
+    // Where the container lists decoding times instead, the next keyframe is
+    // decoded after this one is shown, so the search still lands on it. A
+    // search through the file (no position known) reads the packets'
+    // decoding times, and stops at the last one at or before the time asked.
+    const std::int64_t time = seeksByPosition(*format) ? key.decodeTime : key.shownTime;
+    const int rc = byPosition ? av_seek_frame(format, input->videoStream(), key.landing, AVSEEK_FLAG_BYTE)
+                              : av_seek_frame(format, input->videoStream(), time, AVSEEK_FLAG_BACKWARD);
     if (rc < 0)
         return false;
     decoder->flush();
@@ -281,6 +289,13 @@ int VideoFile::KeyframeAtOrBefore(int k) {
         return 1;
     const ff::FrameIndex::Keyframe* key = d.ensureIndex().keyframeAtOrBefore(k);
     return key == nullptr ? 1 : std::max(1, key->number);
+}
+
+VideoFile::DecodedSinceSeek VideoFile::DecodedSinceLastSeek() const {
+    const Impl& d = *m_impl;
+    if (!d.decoder)
+        return {};
+    return {d.decoder->packetsSinceFlush(), d.decoder->earliestTimeSinceFlush()};
 }
 
 void VideoFile::SeekFrame(int k) {

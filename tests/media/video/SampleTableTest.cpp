@@ -35,7 +35,8 @@ void expectSameIndex(const std::string& path) {
         const ff::FrameIndex::Keyframe* same = read.keyframeAtOrBefore(key.number);
         ASSERT_NE(same, nullptr);
         EXPECT_EQ(same->number, key.number);
-        EXPECT_EQ(same->seekTime, key.seekTime);
+        EXPECT_EQ(same->decodeTime, key.decodeTime);
+        EXPECT_EQ(same->shownTime, key.shownTime);
         EXPECT_EQ(same->position, key.position);
     }
     EXPECT_EQ(quick.slotTimes, read.slotTimes);

@@ -38,6 +38,7 @@ double cpuMs() {
 
 struct Times {
     std::vector<double> wall, cpu;
+    std::vector<double> packets; // sent to the decoder since the seek began decoding afresh
 };
 
 void timedSeek(strovane::VideoFile& video, std::int64_t ms, Times* times = nullptr) {
@@ -51,14 +52,15 @@ void timedSeek(strovane::VideoFile& video, std::int64_t ms, Times* times = nullp
     if (times) {
         times->wall.push_back(msSince(t));
         times->cpu.push_back(cpuMs() - c);
+        times->packets.push_back(video.DecodedSinceLastSeek().packets);
     }
 }
 
 void report(const char* what, const Times& times) {
-    std::printf("%-42s median %7.1f ms (min %6.1f, max %6.1f), CPU %7.1f ms, %zu seeks\n", what,
-                median(times.wall), *std::min_element(times.wall.begin(), times.wall.end()),
+    std::printf("%-42s median %7.1f ms (min %6.1f, max %6.1f), CPU %7.1f ms, %4.0f packets, %zu seeks\n",
+                what, median(times.wall), *std::min_element(times.wall.begin(), times.wall.end()),
                 *std::max_element(times.wall.begin(), times.wall.end()), median(times.cpu),
-                times.wall.size());
+                median(times.packets), times.wall.size());
 }
 
 } // namespace

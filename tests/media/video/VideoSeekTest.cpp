@@ -179,6 +179,41 @@ INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
                                            Fixture::CutOpenGopPs),
                          fixtureTestName);
 
+// A seek decodes from the last keyframe at or before its target, not from the
+// one before that: with B-frames a keyframe is decoded before it is shown, and
+// a seek by that earlier time lands a whole keyframe interval early. The
+// pictures come out right either way; only what was decoded tells.
+class SeekStartFixture : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(SeekStartFixture, DecodesNothingFromBeforeTheKeyframeAtOrBeforeTheTarget) {
+    VideoFile v;
+    v.Open(fixtureVideo(GetParam()).string());
+    const int n = v.FrameCount();
+    std::vector<std::int64_t> stamps; // each frame's own time, read in order
+    for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits())
+        stamps.push_back(v.CurrentTimestamp());
+    ASSERT_EQ(static_cast<int>(stamps.size()), n);
+
+    // The keyframe itself, the frame after it, the middle of its interval and
+    // the last frame before the next one; each sought from the far end.
+    for (const int target : {25, 26, 31, 36, 61, 67, 96, 102, 108, 120}) {
+        const int key = v.KeyframeAtOrBefore(target);
+        ASSERT_GT(key, 1) << target;
+        v.SeekFrame(target == n ? 1 : n);
+        ASSERT_FALSE(v.GetFrameBits().empty());
+        v.SeekFrame(target);
+        ASSERT_FALSE(v.GetFrameBits().empty()) << target;
+        EXPECT_EQ(v.CurrentFrame(), target);
+        const VideoFile::DecodedSinceSeek decoded = v.DecodedSinceLastSeek();
+        EXPECT_EQ(decoded.earliestTimestamp, stamps[static_cast<std::size_t>(key - 1)])
+            << "frame " << target << ": decoding started before keyframe " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SeekStartFixture,
+                         ::testing::Values(Fixture::GopMp4, Fixture::GopMkv, Fixture::GopTs),
+                         fixtureTestName);
+
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
 // as times shown, as the length, and as places to seek to.
 TEST(VideoSeek, TimesPastTwoToTheThirtyOneMillisecondsStayExact) {
