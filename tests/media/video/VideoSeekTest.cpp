@@ -183,36 +183,67 @@ INSTANTIATE_TEST_SUITE_P(Files, SeekExactFixture,
 // one before that: with B-frames a keyframe is decoded before it is shown, and
 // a seek by that earlier time lands a whole keyframe interval early. The
 // pictures come out right either way; only what was decoded tells.
-class SeekStartFixture : public ::testing::TestWithParam<Fixture> {};
+struct SeekStartCase {
+    Fixture fixture;
+    // Each packet carries the time its picture is shown. (AVI gives each its
+    // decoding slot: a keyframe's packet comes slots before it is shown.)
+    bool packetsCarryShownTimes;
+};
+
+class SeekStartFixture : public ::testing::TestWithParam<SeekStartCase> {};
 
 TEST_P(SeekStartFixture, DecodesNothingFromBeforeTheKeyframeAtOrBeforeTheTarget) {
     VideoFile v;
-    v.Open(fixtureVideo(GetParam()).string());
+    v.Open(fixtureVideo(GetParam().fixture).string());
     const int n = v.FrameCount();
     std::vector<std::int64_t> stamps; // each frame's own time, read in order
     for (FrameBits f = v.GetFrameBits(); !f.empty(); f = v.GetFrameBits())
         stamps.push_back(v.CurrentTimestamp());
     ASSERT_EQ(static_cast<int>(stamps.size()), n);
+    const auto stampOf = [&](int k) { return stamps[static_cast<std::size_t>(k - 1)]; };
 
-    // The keyframe itself, the frame after it, the middle of its interval and
-    // the last frame before the next one; each sought from the far end.
-    for (const int target : {25, 26, 31, 36, 61, 67, 96, 102, 108, 120}) {
+    // Past every keyframe but the first: the keyframe itself, the frame after
+    // it, the middle of its interval and the last frame before the next one;
+    // each sought from the far end.
+    std::vector<int> targets;
+    for (int key = 2; key <= n; ++key) {
+        if (v.KeyframeAtOrBefore(key) != key)
+            continue;
+        int next = key + 1;
+        while (next <= n && v.KeyframeAtOrBefore(next) == key)
+            ++next;
+        for (const int target : {key, key + 1, (key + next) / 2, next - 1})
+            if (target < next && (targets.empty() || target > targets.back()))
+                targets.push_back(target);
+    }
+    ASSERT_GE(targets.size(), 4U);
+    for (const int target : targets) {
+        SCOPED_TRACE("frame " + std::to_string(target));
         const int key = v.KeyframeAtOrBefore(target);
-        ASSERT_GT(key, 1) << target;
+        const int keyBefore = v.KeyframeAtOrBefore(key - 1);
         v.SeekFrame(target == n ? 1 : n);
         ASSERT_FALSE(v.GetFrameBits().empty());
         v.SeekFrame(target);
-        ASSERT_FALSE(v.GetFrameBits().empty()) << target;
+        ASSERT_FALSE(v.GetFrameBits().empty());
         EXPECT_EQ(v.CurrentFrame(), target);
-        const VideoFile::DecodedSinceSeek decoded = v.DecodedSinceLastSeek();
-        EXPECT_EQ(decoded.earliestTimestamp, stamps[static_cast<std::size_t>(key - 1)])
-            << "frame " << target << ": decoding started before keyframe " << key;
+        const std::int64_t earliest = v.DecodedSinceLastSeek().earliestTimestamp;
+        EXPECT_GT(earliest, stampOf(keyBefore)) << "decoded from keyframe " << keyBefore << ", not " << key;
+        if (GetParam().packetsCarryShownTimes) {
+            EXPECT_EQ(earliest, stampOf(key)) << "decoding started before keyframe " << key;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SeekStartFixture,
-                         ::testing::Values(Fixture::GopMp4, Fixture::GopMkv, Fixture::GopTs),
-                         fixtureTestName);
+// (Program streams are left out: a seek there lands by byte position on the
+// pack a keyframe starts in, and in files this small one pack holds several
+// keyframe intervals.)
+INSTANTIATE_TEST_SUITE_P(
+    Files, SeekStartFixture,
+    ::testing::Values(SeekStartCase{Fixture::GopMp4, true}, SeekStartCase{Fixture::GopMkv, true},
+                      SeekStartCase{Fixture::GopTs, true}, SeekStartCase{Fixture::XvidAvi, false}),
+    [](const ::testing::TestParamInfo<SeekStartCase>& param) {
+        return fixtureTestName(::testing::TestParamInfo<Fixture>(param.param.fixture, param.index));
+    });
 
 // A frame a day: the times pass 2^31 ms in the fourth week and go on exact,
 // as times shown, as the length, and as places to seek to.
