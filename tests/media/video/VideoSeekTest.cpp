@@ -126,6 +126,36 @@ TEST(SeekExactness, EveryFrameAfterASeekEqualsTheSameFrameReadInOrder) {
     }
 }
 
+// Keyframes closer together than B-frames delay decoding: a keyframe is shown
+// after the next one is decoded, so a container that lists decoding times
+// lands past it when asked for the time it is shown. Every frame must still
+// come out as reading in order gives it.
+TEST(SeekExactness, KeyframeIntervalsShorterThanTheDecodingDelayStayExact) {
+    TempDir dir;
+    for (const char* name : {"short.mp4", "short.mkv", "short.flv"}) {
+        SCOPED_TRACE(name);
+        const auto video = dir / name;
+        ASSERT_TRUE(
+            runFfmpeg("-nostdin -loglevel error -f lavfi -i \"testsrc2=size=96x64:rate=25\" -frames:v 40 "
+                      "-c:v libx264 -preset veryfast -bf 3 -b_strategy 0 -g 3 -sc_threshold 0 "
+                      "-pix_fmt yuv420p '" +
+                      video.string() + "'"));
+        VideoFile v;
+        v.Open(video.string());
+        v.FrameCount();
+        const auto [inOrder, times] = readInOrder(v);
+        const int n = static_cast<int>(inOrder.size());
+        ASSERT_EQ(n, 40);
+        for (int k = n; k >= 1; --k) {
+            v.SeekFrame(k);
+            const FrameBits f = v.GetFrameBits();
+            EXPECT_EQ(v.CurrentFrame(), k);
+            EXPECT_TRUE(pixelsOf(f) == inOrder[static_cast<std::size_t>(k - 1)])
+                << "frame " << k << " differs";
+        }
+    }
+}
+
 // Every frame reached by a seek, by number and by time, is pixel for pixel
 // the one reading from the start gives, in every kind of file that seeks
 // differently: by the sample table (MP4), by a search through the file's
