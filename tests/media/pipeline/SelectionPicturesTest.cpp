@@ -58,6 +58,10 @@ std::set<std::string> keyframeFiles(Fixture fixture) {
     return names;
 }
 
+void PrintTo(const SelectionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SelectionPictures : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(SelectionPictures, AreThoseOfAFullExtraction) {
