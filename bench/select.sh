@@ -16,7 +16,8 @@
 # Environment: RUNS (rounds, default 3), WARMUP=0 (no warm-up round), VIDEO
 # (use this file instead of making one), LOOPS (copies of the 10 s clip,
 # default 12), FORMAT (default jpeg), STROVANE_BUILD_DIR (default build),
-# BEFORE (another strovane-cli, e.g. an older build, timed beside ours).
+# BEFORE (another strovane-cli, e.g. an older build, timed beside ours),
+# SELECT (some of: keyframes every30 fps1 range10s).
 #
 # Columns: the files each side wrote, our, the other build's and ffmpeg's
 # median wall time, ratios to ffmpeg (ours / ffmpeg, less is faster), and
@@ -52,11 +53,11 @@ fi
 base=$(basename "${video%.*}")
 frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
 
-names=(keyframes every30 fps1 range10s)
+read -ra names <<<"${SELECT:-keyframes every30 fps1 range10s}"
 declare -A ours_opts=([keyframes]="--keyframes" [every30]="--every 30" [fps1]="--fps 1"
   [range10s]="--from 60s --to 70s")
 declare -A their_in=([keyframes]="-skip_frame nokey" [every30]="" [fps1]="" [range10s]="-ss 60 -to 70")
-declare -A their_out=([keyframes]="-fps_mode passthrough" [every30]="-vf select=not(mod(n\\,30)) -fps_mode passthrough"
+declare -A their_out=([keyframes]="-fps_mode passthrough" [every30]="-vf 'select=not(mod(n\\,30))' -fps_mode passthrough"
   [fps1]="-vf fps=1" [range10s]="")
 declare -A their_opts=([jpeg]="-q:v 2" [png]="" [bmp]="")
 
@@ -81,7 +82,8 @@ theirs=$work/theirs
 for name in "${names[@]}"; do
   our_cmd="$cli extract --quiet --overwrite --format $FORMAT ${ours_opts[$name]} --out $ours $video"
   before_cmd="$BEFORE extract --quiet --overwrite --format $FORMAT ${ours_opts[$name]} --out $before $video"
-  # shellcheck disable=SC2086 # the options are words
+  # (hyperfine splits each command into words itself, quotes and backslashes
+  # as a shell does.)
   their_cmd="ffmpeg -nostdin -v error -y ${their_in[$name]} -i $video ${their_out[$name]} ${their_opts[$FORMAT]} $theirs/Frame%d.$FORMAT"
   # Each command starts from an empty folder of its own, with nothing left to write back.
   commands=("$our_cmd" "$their_cmd")
