@@ -5,6 +5,7 @@
 #include "CliRunner.h"
 #include "ManifestReader.h"
 #include "media/video/VideoFile.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <tuple>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -272,6 +274,63 @@ TEST(CliSelection, TimesPastTwoToTheThirtyOneMillisecondsStayExact) {
                dir.path());
     ASSERT_EQ(frame.exitCode, 0) << frame.err;
     EXPECT_EQ(shownFrameNumber(readBmp(dir / "f.bmp").view()), 34);
+}
+
+// --keyframes has the decoder pass over the frames between keyframes, yet
+// writes what a full extraction writes for them: the same files, byte for
+// byte, under the same names, with the same manifest rows.
+TEST(CliSelection, KeyframesAreThoseOfAFullExtraction) {
+    const auto fields = [](const ManifestRow& row) {
+        return std::tuple(row.video, fs::path(row.file).filename().string(), row.frame, row.timeMs,
+                          row.timestamp, row.keyframe, row.bytes);
+    };
+    for (const Fixture fixture : {Fixture::GopMp4, Fixture::GopTs}) {
+        const std::string name = fixtureInfo(fixture).name;
+        SCOPED_TRACE(name);
+        TempDir dir;
+        for (const std::string run : {"all", "key"}) {
+            fs::create_directory(dir / run);
+            const CliResult r =
+                runCli("extract " + shellQuote(fixtureVideo(fixture)) + " --quiet --out " + run +
+                           " --manifest " + run + ".csv" + (run == "key" ? " --keyframes" : ""),
+                       dir.path());
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        }
+        std::vector<decltype(fields(ManifestRow{}))> expected, written;
+        for (const ManifestRow& row : readManifest(dir / "all.csv"))
+            if (row.keyframe)
+                expected.push_back(fields(row));
+        for (const ManifestRow& row : readManifest(dir / "key.csv"))
+            written.push_back(fields(row));
+        ASSERT_GT(expected.size(), 2u);
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(framesIn(dir / "key" / name).size(), expected.size());
+        for (const auto& row : written) {
+            const std::string& file = std::get<1>(row);
+            EXPECT_EQ(readFile(dir / "key" / name / file), readFile(dir / "all" / name / file)) << file;
+        }
+    }
+}
+
+// The frames --keyframes passes over count as read: a file cut short still
+// tells the frames it lost, as a run over every frame does.
+TEST(CliSelection, KeyframesOverAFileCutShortCountTheFramesItLost) {
+    struct Case {
+        const char* options;
+        int lost, listed;
+    };
+    const Case cases[] = {{"--keyframes", 20, 50}, {"--keyframes --from 5 --to 45", 15, 41}};
+    const std::string video = fixtureVideo(Fixture::CutShortMp4).string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        TempDir dir;
+        const CliResult r = runCli("extract " + shellQuote(video) + " --quiet " + c.options, dir.path());
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "cut-short-mp4: " + std::to_string(c.lost) + " of " +
+                                        std::to_string(c.listed) + " frames could not be decoded"))
+            << r.err;
+        EXPECT_FALSE(framesIn(dir / "cut-short-mp4").empty());
+    }
 }
 
 } // namespace

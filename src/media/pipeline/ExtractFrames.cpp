@@ -51,14 +51,15 @@ bool goToStart(VideoFile& video, const FrameSelection& s, const FrameSpan& span)
 
 // The sampling by time and by count, fed the frames of the range (and, with
 // keyframesOnly, only keyframes) in order. By time, a frame is taken once
-// the next one's time shows which instants it was on screen for.
+// the next one's time shows which instants it was on screen for. Frames are
+// offered as read, not yet made into pictures: only those taken are.
 class Sampler {
 public:
-    Sampler(const FrameSelection& s, std::function<bool(FrameBits, const SelectedFrame&)> take)
+    Sampler(const FrameSelection& s, std::function<bool(DecodedFrame, const SelectedFrame&)> take)
         : m_select(s), m_take(std::move(take)) {}
 
     // false once the writers refuse frames.
-    bool offer(FrameBits bits, const SelectedFrame& frame) {
+    bool offer(DecodedFrame bits, const SelectedFrame& frame) {
         if (m_select.rateNum == 0)
             return count(std::move(bits), frame);
         if (!m_start)
@@ -87,7 +88,7 @@ public:
 
 private:
     struct Held {
-        FrameBits bits;
+        DecodedFrame bits;
         SelectedFrame frame;
     };
 
@@ -112,18 +113,44 @@ private:
             return m_select.to->value;
         return std::nullopt;
     }
-    bool count(FrameBits bits, const SelectedFrame& frame) {
+    bool count(DecodedFrame bits, const SelectedFrame& frame) {
         const bool taken = m_passed % m_select.every == 0;
         ++m_passed;
         return !taken || m_take(std::move(bits), frame);
     }
 
     const FrameSelection& m_select;
-    std::function<bool(FrameBits, const SelectedFrame&)> m_take;
+    std::function<bool(DecodedFrame, const SelectedFrame&)> m_take;
     std::optional<long long> m_start;
     long long m_instant = 0;
     long long m_passed = 0;
     std::optional<Held> m_held;
+};
+
+// A keyframes-only run has the decoder pass over the frames between the
+// keyframes, while it lasts: once over, however it ended, the file reads on
+// and seeks as before.
+class KeyframesOnly {
+public:
+    KeyframesOnly(VideoFile& video, bool wanted)
+        : m_video(video), m_on(wanted && video.ReadKeyframesOnly(true)) {}
+    ~KeyframesOnly() {
+        if (!m_on)
+            return;
+        try {
+            m_video.ReadKeyframesOnly(false);
+        } catch (const MediaError&) {
+            // The seek it takes failed: the next read or seek of the file
+            // meets the same fault and says so.
+        }
+    }
+    KeyframesOnly(const KeyframesOnly&) = delete;
+    KeyframesOnly& operator=(const KeyframesOnly&) = delete;
+    bool on() const { return m_on; }
+
+private:
+    VideoFile& m_video;
+    bool m_on;
 };
 
 bool pastRange(const FrameSelection& s, int number, std::int64_t timeMs) {
@@ -167,11 +194,19 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
     const FrameSelection& select = options.select;
     checkSelection(select);
     ExtractResult result;
-    Sampler sampler(select, [&](FrameBits bits, const SelectedFrame& frame) {
+    Sampler sampler(select, [&](DecodedFrame read, const SelectedFrame& frame) {
         SelectedFrame named = frame;
         named.file = options.fileFor(frame.number);
         if (named.file.empty())
             return true;
+        FrameBits bits;
+        try {
+            bits = video.MakePicture(read);
+        } catch (const MediaError& e) {
+            // As a frame that cannot be read: the run ends with it.
+            result.readError = e;
+            return false;
+        }
         if (options.submitted)
             named.picture = bits;
         // A refused frame means an earlier one failed: reading on is wasted.
@@ -186,6 +221,22 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
         const FrameSpan span = hasRange(select) ? framesInRange(video, select) : FrameSpan{};
         result.framesListedInRange = span.count();
         bool reading = goToStart(video, select, span);
+        const KeyframesOnly keyframesOnly(video, reading && select.keyframesOnly);
+        // Frames the decoder passed over count as read: they were not wanted,
+        // and a loss shows all the same where the index promised more frames
+        // than the file holds, or where a keyframe fails to decode.
+        int passedTo = hasRange(select) ? span.first - 1 : 0;
+        const auto passOverTo = [&](int next) {
+            if (!keyframesOnly.on() || next <= passedTo + 1) {
+                passedTo = std::max(passedTo, next);
+                return;
+            }
+            result.framesRead += next - passedTo - 1;
+            const int first = hasRange(select) ? std::max(passedTo + 1, span.first) : passedTo + 1;
+            const int last = hasRange(select) ? std::min(next - 1, span.last) : next - 1;
+            result.framesReadInRange += std::max(0, last - first + 1);
+            passedTo = next;
+        };
         std::optional<long long> end; // where the last frame offered stops being on screen
         long long lastTime = 0;
         // Past the last frame the video ends; a duration that says otherwise
@@ -196,9 +247,9 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
                 result.cancelled = true;
                 break;
             }
-            FrameBits bits;
+            DecodedFrame bits;
             try {
-                bits = video.GetFrameBits();
+                bits = video.ReadFrame();
             } catch (const MediaError& e) {
                 // A read that waited on the file gives up once the run is
                 // cancelled: that is the cancelling, not a fault of the file.
@@ -212,10 +263,13 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
                 end = endOfVideo();
                 break;
             }
-            if (bits.empty()) {
+            if (!bits) {
+                if (keyframesOnly.on())
+                    passOverTo(video.FrameCount() + 1);
                 end = endOfVideo();
                 break;
             }
+            passOverTo(video.CurrentFrame());
             ++result.framesRead;
             if (options.progress)
                 options.progress(result.framesRead);

@@ -86,6 +86,8 @@ struct ExtractOptions {
 };
 
 struct ExtractResult {
+    // With keyframesOnly, where the decoder passes over the frames between
+    // keyframes (see VideoFile::ReadKeyframesOnly), those count as read.
     int framesRead = 0;
     // Of those, the frames of the range (framesInRange's), before the
     // keyframe and sampling choices: fewer than the range lists means frames
@@ -116,7 +118,9 @@ FrameSpan framesInRange(VideoFile& video, const FrameSelection& select);
 
 // Reads the video from the frame GetFrameBits yields next (from the start of
 // the range, when the selection has one) to its end or the range's, and
-// writes the selected frames fileFor names. A range that holds no frame of
+// writes the selected frames fileFor names. Only those are made into
+// pictures; with keyframesOnly the others are not even decoded where the
+// file allows it. A range that holds no frame of
 // the video (see framesInRange) reads nothing. Throws std::invalid_argument
 // without a format or fileFor, or for a selection no frame could meet (every
 // or a rate below 1, a range ending before it starts); everything else is

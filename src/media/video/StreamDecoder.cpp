@@ -87,7 +87,9 @@ bool StreamDecoder::feed() {
         // decoder takes it without the failure "no picture" would be.
         const bool skippable = (m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore) ||
                                m_pictures.holdsNoPicture(m_packet->data, m_packet->size);
-        m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        m_codec->skip_frame = m_keyframesOnly ? AVDISCARD_NONKEY
+                              : skippable     ? AVDISCARD_NONREF
+                                              : AVDISCARD_DEFAULT;
         ++m_packetsSinceFlush;
         if (m_packet->pts != AV_NOPTS_VALUE &&
             (m_earliestSinceFlush == AV_NOPTS_VALUE || m_packet->pts < m_earliestSinceFlush))

@@ -37,6 +37,10 @@ public:
     // usual, so the frames that do come out are exact.
     void skipUnreferencedBefore(std::int64_t time) noexcept { m_skipBefore = time; }
     void stopSkipping() noexcept { m_skipBefore = INT64_MIN; }
+    // While set, only frames the codec can make on their own (keyframes, and
+    // for some codecs other intra pictures) are decoded; the rest never come
+    // out. For reading keyframes only: a seek needs every reference.
+    void keepKeyframesOnly(bool on) noexcept { m_keyframesOnly = on; }
 
     // What was sent to the decoder since it was made or last flushed: how
     // many of the stream's packets, and the earliest presentation time among
@@ -64,6 +68,7 @@ private:
     std::int64_t m_skipBefore = INT64_MIN;
     int m_packetsSinceFlush = 0;
     std::int64_t m_earliestSinceFlush = AV_NOPTS_VALUE;
+    bool m_keyframesOnly = false;
     // A decoder that fails without end while drained is given up on.
     static constexpr int MaxFailuresWhileDraining = 64;
     int m_failuresWhileDraining = 0;

@@ -63,8 +63,10 @@ void VideoFile::Impl::openDecoder() {
     deinterlacerLast = nullptr;
     lastDecodedTime = AV_NOPTS_VALUE;
     lastDecodedNumber = 0;
-    if (input->videoStream() >= 0)
+    if (input->videoStream() >= 0) {
         decoder = std::make_unique<ff::StreamDecoder>(*input, input->videoStream());
+        decoder->keepKeyframesOnly(keyframesOnly);
+    }
 }
 
 std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path,
@@ -205,6 +207,10 @@ VideoFile::Impl::Decoded VideoFile::Impl::takeNext() {
 }
 
 FrameBits VideoFile::GetFrameBits() {
+    return MakePicture(ReadFrame());
+}
+
+DecodedFrame VideoFile::ReadFrame() {
     Impl& d = *m_impl;
     if (!d.decoder || d.ended)
         return {};
@@ -217,12 +223,17 @@ FrameBits VideoFile::GetFrameBits() {
             d.countSeen->store(d.currentFrame);
         return {};
     }
-    FrameBits bits;
+    DecodedFrame read;
     try {
-        const ff::FramePtr shown = d.deinterlace ? d.deinterlaced(f) : nullptr;
-        const AVFrame& picture = shown ? *shown : *f.frame;
-        const ff::FramePtr mapped = d.toneMapped(picture);
-        bits = d.converter->convert(mapped ? *mapped : picture);
+        // The deinterlacer runs over every frame in turn, wanted or not: a
+        // picture is made from its neighbours too.
+        ff::FramePtr shown = d.deinterlace ? d.deinterlaced(f) : nullptr;
+        if (!shown) {
+            shown.reset(av_frame_clone(f.frame.get()));
+            if (!shown)
+                ff::fail(d.path, "out of memory");
+        }
+        read.m_frame = std::move(shown);
     } catch (const MediaError&) {
         throw;
     } catch (const std::exception& e) {
@@ -233,7 +244,48 @@ FrameBits VideoFile::GetFrameBits() {
     d.movedSinceYield = false;
     // Frames read on from here are named as the index says, where it is in.
     d.readyIndex();
-    return bits;
+    return read;
+}
+
+FrameBits VideoFile::MakePicture(const DecodedFrame& frame) {
+    if (!frame)
+        return {};
+    Impl& d = *m_impl;
+    try {
+        const AVFrame& picture = *frame.m_frame;
+        const ff::FramePtr mapped = d.toneMapped(picture);
+        return d.converter->convert(mapped ? *mapped : picture);
+    } catch (const MediaError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ff::fail(d.path, e.what());
+    }
+}
+
+bool VideoFile::ReadKeyframesOnly(bool on) {
+    Impl& d = *m_impl;
+    if (!d.decoder)
+        return false;
+    if (on) {
+        const ff::FrameIndex& index = d.ensureIndex();
+        on = !d.deinterlace && d.naming == ff::FrameNaming::OwnTimes && !index.times.empty();
+    }
+    if (on == d.keyframesOnly)
+        return on;
+    d.keyframesOnly = on;
+    d.decoder->keepKeyframesOnly(on);
+    if (on) {
+        // Reading to the end no longer tells how many frames decode.
+        d.fromStart = false;
+    } else if (!d.ended && d.currentFrame > 0 && d.currentFrame < d.ensureIndex().count) {
+        // The decoder has passed over frames after the last one yielded,
+        // which reading on or a seek forward would want: a seek of its own
+        // finds them. (The frame last yielded stays the current one.)
+        Impl::Decoded current = std::move(d.last);
+        d.seekFrame(d.currentFrame + 1);
+        d.last = std::move(current);
+    }
+    return on;
 }
 
 ff::FramePtr VideoFile::Impl::deinterlaced(const Decoded& f) {

@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 
+struct AVFrame;
+
 namespace strovane {
 
 // How the pictures GetFrameBits yields are made from the decoded frames.
@@ -43,6 +45,19 @@ struct PictureOptions {
     bool deep = false;
     // HDR frames (PQ or HLG) are tone-mapped to SDR BT.709; false: converted as stored.
     bool toneMapHdr = true;
+};
+
+// A frame ReadFrame read, not yet made into a picture: it keeps the decoded
+// pixels (shared, not copied) until MakePicture makes the picture or it is
+// let go, so a frame that is not wanted costs no conversion. Made into a
+// picture by the file that read it, while it is still open.
+class DecodedFrame {
+public:
+    explicit operator bool() const noexcept { return m_frame != nullptr; }
+
+private:
+    friend class VideoFile;
+    std::shared_ptr<const AVFrame> m_frame;
 };
 
 class VideoFile {
@@ -85,6 +100,24 @@ public:
     // lost frames to damage mid-way may the numbers then differ from the
     // ones the pass would have given.)
     FrameBits GetFrameBits();
+    // GetFrameBits in two steps: ReadFrame moves on to the next frame as it
+    // does (numbers, times and the Current... operations as after it), an
+    // empty DecodedFrame after the last; MakePicture makes the picture of a
+    // frame read, as GetFrameBits would have (an empty one for an empty
+    // DecodedFrame). Frames may be made out of turn or not at all, but in
+    // the order they were read.
+    DecodedFrame ReadFrame();
+    FrameBits MakePicture(const DecodedFrame& frame);
+    // While on, reading on yields only the frames the decoder can make on
+    // their own (the keyframes, and for some codecs other intra pictures);
+    // the others are not decoded at all. Numbers, times and pictures are
+    // those reading every frame gives, so it is turned on only where frames
+    // are named by their own times and not deinterlaced (such a picture is
+    // made from its neighbours too): returns whether it is on. Turning it
+    // off mid-way seeks to the frame after the last one yielded, so that
+    // reading on and seeking go on as before. Waits for the count pass.
+    // Turn it off before seeking. Off again for each file opened.
+    bool ReadKeyframesOnly(bool on);
 
     // The next GetFrameBits yields the frame whose display interval contains ms.
     // Waits for the count pass (it needs the times and keyframes).

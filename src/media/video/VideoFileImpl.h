@@ -52,6 +52,7 @@ struct VideoFile::Impl {
     // run. Shared with WhenFrameCountKnown's call, made on the pass's thread.
     std::shared_ptr<std::atomic<int>> countSeen = std::make_shared<std::atomic<int>>(0);
     bool fromStart = true;
+    bool keyframesOnly = false; // see ReadKeyframesOnly
     int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
     int width = 0;              // upright size of frame 1
     int height = 0;
