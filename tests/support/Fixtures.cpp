@@ -534,39 +534,39 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::Bars709Tagged480:
     case Fixture::Bars601Tagged720:
     case Fixture::BarsFullRangeVp9: {
-            const FixtureInfo& info = fixtureInfo(kind);
-            const fs::path raw = out.string() + ".rgb";
-            writeBarsRgb(raw, info.width, info.height);
-            std::ostringstream args;
-            args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i "
-                 << shellQuote(raw) << ' ';
-            if (kind == Fixture::Bars709Tagged)
-                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                        "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
-            else if (kind == Fixture::Bars709Untagged)
-                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
-                        "mp4 ";
-            else if (kind == Fixture::Bars601Untagged)
-                args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
-                        "mp4 ";
-            else if (kind == Fixture::Bars709Tagged480)
-                args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                        "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
-            else if (kind == Fixture::Bars601Tagged720)
-                args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
-                        "-colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range "
-                        "tv "
-                        "-f mp4 ";
-            else if (kind == Fixture::BarsFullRangeVp9)
-                args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuv420p -c:v libvpx-vp9 "
-                        "-lossless 1 "
-                        "-colorspace smpte170m -color_range pc -f webm ";
-            else
-                args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f "
-                        "avi ";
-            ok = runFfmpeg(args.str() + o);
-            fs::remove(raw);
-            break;
+        const FixtureInfo& info = fixtureInfo(kind);
+        const fs::path raw = out.string() + ".rgb";
+        writeBarsRgb(raw, info.width, info.height);
+        std::ostringstream args;
+        args << "-f rawvideo -pix_fmt rgb24 -s " << info.width << 'x' << info.height << " -i "
+             << shellQuote(raw) << ' ';
+        if (kind == Fixture::Bars709Tagged)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+        else if (kind == Fixture::Bars709Untagged)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
+                    "mp4 ";
+        else if (kind == Fixture::Bars601Untagged)
+            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 -f "
+                    "mp4 ";
+        else if (kind == Fixture::Bars709Tagged480)
+            args << "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -f mp4 ";
+        else if (kind == Fixture::Bars601Tagged720)
+            args << "-vf scale=out_color_matrix=bt601:out_range=tv,format=yuv420p -c:v libx264 -qp 0 "
+                    "-colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range "
+                    "tv "
+                    "-f mp4 ";
+        else if (kind == Fixture::BarsFullRangeVp9)
+            args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuv420p -c:v libvpx-vp9 "
+                    "-lossless 1 "
+                    "-colorspace smpte170m -color_range pc -f webm ";
+        else
+            args << "-vf scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p -c:v mjpeg -q:v 1 -f "
+                    "avi ";
+        ok = runFfmpeg(args.str() + o);
+        fs::remove(raw);
+        break;
     }
     }
     if (!ok)
@@ -575,6 +575,16 @@ void make(Fixture kind, const fs::path& out) {
 }
 
 } // namespace
+
+std::vector<FrameBits> readAllFrames(const std::filesystem::path& video, const PictureOptions& options) {
+    VideoFile file;
+    file.SetPictureOptions(options);
+    file.Open(video.string());
+    std::vector<FrameBits> frames;
+    for (FrameBits bits = file.GetFrameBits(); !bits.empty(); bits = file.GetFrameBits())
+        frames.push_back(bits);
+    return frames;
+}
 
 bool runFfmpeg(const std::string& arguments) {
     const std::string command = std::string("ffmpeg ") + Quiet + arguments;

@@ -16,6 +16,7 @@
 // writes a temporary file and renames it into place.
 
 #include "media/FrameBits.h"
+#include "media/video/VideoFile.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,10 @@ std::vector<std::vector<std::uint8_t>> rawRgbPictures(const std::string& command
 // (width * 3 bytes each, no padding), upright. Empty on failure.
 std::vector<std::vector<std::uint8_t>> referenceFrames(const std::filesystem::path& video, int width,
                                                        int height);
+
+// Every picture of the video, read on from the start with the engine, made
+// as options asks.
+std::vector<FrameBits> readAllFrames(const std::filesystem::path& video, const PictureOptions& options = {});
 
 // Runs the ffmpeg tool with these arguments (quoted by the caller where
 // needed); true on success.

@@ -21,13 +21,7 @@ using namespace strovane::test;
 namespace {
 
 std::vector<FrameBits> readAll(const std::filesystem::path& path, PictureOptions options) {
-    VideoFile video;
-    video.SetPictureOptions(options);
-    video.Open(path.string());
-    std::vector<FrameBits> frames;
-    for (FrameBits bits = video.GetFrameBits(); !bits.empty(); bits = video.GetFrameBits())
-        frames.push_back(bits);
-    return frames;
+    return test::readAllFrames(path, options);
 }
 
 PictureOptions deep() {

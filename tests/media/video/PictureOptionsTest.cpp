@@ -20,13 +20,7 @@ using namespace strovane::test;
 namespace {
 
 std::vector<FrameBits> readAll(const std::string& path, PictureOptions options) {
-    VideoFile video;
-    video.SetPictureOptions(options);
-    video.Open(path);
-    std::vector<FrameBits> frames;
-    for (FrameBits bits = video.GetFrameBits(); !bits.empty(); bits = video.GetFrameBits())
-        frames.push_back(bits);
-    return frames;
+    return test::readAllFrames(path, options);
 }
 
 PictureOptions deinterlaced() {

@@ -25,13 +25,7 @@ using namespace strovane::test;
 namespace {
 
 std::vector<FrameBits> readAll(Fixture kind, PictureOptions options = {}) {
-    VideoFile video;
-    video.SetPictureOptions(options);
-    video.Open(fixtureVideo(kind).string());
-    std::vector<FrameBits> frames;
-    for (FrameBits bits = video.GetFrameBits(); !bits.empty(); bits = video.GetFrameBits())
-        frames.push_back(bits);
-    return frames;
+    return test::readAllFrames(fixtureVideo(kind), options);
 }
 
 FrameBits firstPicture(Fixture kind, PictureOptions options = {}) {

@@ -20,15 +20,9 @@ using namespace strovane::test;
 namespace {
 
 std::vector<FrameBits> readAll(const std::string& path, bool keepAlpha = true) {
-    VideoFile video;
     PictureOptions options;
     options.keepAlpha = keepAlpha;
-    video.SetPictureOptions(options);
-    video.Open(path);
-    std::vector<FrameBits> frames;
-    for (FrameBits bits = video.GetFrameBits(); !bits.empty(); bits = video.GetFrameBits())
-        frames.push_back(bits);
-    return frames;
+    return test::readAllFrames(path, options);
 }
 
 int alphaAt(const FrameBits& frame, int x, int y) {
