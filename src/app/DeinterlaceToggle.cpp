@@ -9,6 +9,15 @@
 #include <QStatusBar>
 
 namespace strovane {
+namespace {
+
+PictureOptions picturesWith(bool deinterlace) {
+    PictureOptions options;
+    options.deinterlace = deinterlace;
+    return options;
+}
+
+} // namespace
 
 DeinterlaceToggle::DeinterlaceToggle(MainWindow& window)
     : QObject(&window), m_window(&window), m_action(new QAction(tr("Deinterlace"), &window)) {
@@ -28,16 +37,13 @@ void DeinterlaceToggle::load() {
         const QSignalBlocker quiet(m_action);
         m_action->setChecked(on);
     }
-    PictureOptions options;
-    options.deinterlace = on;
-    m_window->preview().setPictureOptions(options);
+    m_window->preview().setPictureOptions(picturesWith(on));
 }
 
 void DeinterlaceToggle::toggled(bool on) {
     m_window->outputOptions().setDeinterlace(on);
-    PictureOptions options;
-    options.deinterlace = on;
-    m_window->preview().runGuarded([this, options] { m_window->preview().setPictureOptions(options); });
+    // (The preview guards its own reopening.)
+    m_window->preview().setPictureOptions(picturesWith(on));
     m_window->statusBar->showMessage(on ? tr("Deinterlacing is on") : tr("Deinterlacing is off"));
 }
 
