@@ -3,13 +3,16 @@
 # icons, the help, manual pages and bash completion) with CPack, and checks it
 # with lintian. Prints the package's path last.
 #
-#   scripts/package.sh                   configures and builds in build/, then packages
+#   scripts/package.sh                   configures and builds in build-package/, then packages
 #   scripts/package.sh --built DIR       packages what DIR holds, already built
 #   scripts/package.sh ... --out DIR     puts the .deb in DIR (default: the build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${STROVANE_BUILD_DIR:-build}
+# A build folder of its own, without the test suite: the package holds the two
+# programs and their files, and building the tests as well took four times as
+# long on a 2-core machine.
+build_dir=${STROVANE_PACKAGE_BUILD_DIR:-build-package}
 built=0
 out_dir=""
 while (($#)); do
@@ -23,7 +26,9 @@ done
 
 if [[ $built == 0 ]]; then
   scripts/deps.sh
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTROVANE_WERROR=ON
+  source scripts/compiler-cache.sh
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER_CACHE[@]}" -DSTROVANE_WERROR=ON \
+    -DSTROVANE_BUILD_TESTS=OFF
   cmake --build "$build_dir"
 fi
 build_dir=$(cd "$build_dir" && pwd)

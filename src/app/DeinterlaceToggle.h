@@ -15,8 +15,9 @@ namespace strovane {
 class MainWindow;
 
 class DeinterlaceToggle : public QObject {
-public:
-    explicit DeinterlaceToggle(MainWindow& window);
+    Q_OBJECT // tr() takes its translation context from here
+
+        public : explicit DeinterlaceToggle(MainWindow& window);
 
     // After the settings are read: the action shows the stored value and the
     // preview makes its pictures by it.

@@ -1,6 +1,7 @@
 #include "support/PseudoTranslation.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -33,7 +34,9 @@ public:
             return {};
         const QString source = QString::fromUtf8(sourceText);
         const QString where = QString::fromUtf8(context == nullptr ? "" : context);
-        if (where.startsWith(QLatin1String("strovane::"))) {
+        // Ours, and QObject: a class of ours that lacks Q_OBJECT asks under
+        // its base's name, which no translator ever sees in the template.
+        if (where.startsWith(QLatin1String("strovane::")) || where == QLatin1String("QObject")) {
             const QMutexLocker lock(&m_mutex);
             m_asked.emplace(where, source);
         }
@@ -120,6 +123,9 @@ std::vector<ShownText> textsOf(QWidget& window) {
         if (auto* list = qobject_cast<QComboBox*>(widget))
             for (int i = 0; i < list->count(); ++i)
                 add(*widget, "entry", list->itemText(i));
+        // What a right click or a menu shows of the widget's actions.
+        for (const QAction* action : widget->actions())
+            add(*widget, "action", action->text());
     }
     return shown;
 }
