@@ -8,7 +8,8 @@
 #
 # BASE_CLI is the other build's strovane-cli (for instance one built from the
 # last release in a worktree). Environment: RUNS (rounds, default 5), VIDEO
-# (use this file instead of making one), STROVANE_BUILD_DIR (default build).
+# (use this file instead of making one), BENCH_4K=1 (the 4K video of
+# bench/video.sh), STROVANE_BUILD_DIR (default build).
 #
 # Columns: the base's and this build's median wall time, their ratio (this
 # over base: 1.00 is the same speed, below is faster) and whether every

@@ -8,7 +8,8 @@
 #   nice -n 10 bench/extract.sh [FORMAT...]     (default: all eleven)
 #
 # Environment: RUNS (rounds, default 5), WARMUP=0 (no warm-up round), VIDEO (use this
-# file instead of making one), LONG=0 (skip the 3-minute memory run),
+# file instead of making one), BENCH_4K=1 (a 2 s 4K video: bench/video.sh),
+# LONG=0 (skip the 3-minute memory run),
 # STROVANE_BUILD_DIR (default build).
 #
 # Columns: our and ffmpeg's median wall time, speed ratio (ffmpeg / ours, more

@@ -3,6 +3,9 @@
 # cuts add none), noisy moving test pictures. Sourced by the bench scripts.
 #
 #   video=$(bench_video "$work" "${VIDEO:-}")   # the given file, or one made in $work
+#
+# BENCH_4K=1 makes the same pictures at 3840x2160 for 2 s (60 frames) instead:
+# the size where a picture's encoder work nears the writer pool's budget.
 
 bench_video() {
   local work=$1 given=${2:-}
@@ -10,9 +13,11 @@ bench_video() {
     realpath "$given"
     return
   fi
-  local video=$work/gop250-1080p.mp4
-  echo "making a 1080p test video..." >&2
-  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
-    -t 10 -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video" || return 1
+  local size=1920x1080 name=1080p seconds=10
+  [[ ${BENCH_4K:-0} == 0 ]] || { size=3840x2160 name=2160p seconds=2; }
+  local video=$work/gop250-$name.mp4
+  echo "making a $name test video..." >&2
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=$size:rate=30,noise=alls=8:allf=t+u,gblur=sigma=0.6" \
+    -t $seconds -c:v libx264 -preset veryfast -crf 20 -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$video" || return 1
   echo "$video"
 }

@@ -17,11 +17,11 @@
 //
 // Work areas: the encoded picture in memory plus the encoder's own buffers,
 // from the peak memory of writing 1080p noise (the largest output) less the
-// frame, measured with /usr/bin/time. OpenJPEG keeps every channel as 32-bit
-// samples (12 bytes a pixel) beside the codestream; the encoder's tiles keep
-// the rest to one tile's worth. Its 28 is generous (two 1080p frames in
-// flight peaked at 172 MiB for the whole process) yet lets two 1080p frames
-// fit the pool's budget, so both cores encode.
+// frame, measured with /usr/bin/time (image_encode_bench work tells it for
+// one picture). GIF holds a byte a pixel of palette indices beside the file
+// (1.9 bytes a pixel at 1080p). OpenJPEG is given one tile at a time, so
+// beside the codestream it keeps a tile's samples and work: 5.2 bytes a pixel
+// at 1080p, 2.2 at 4K, where two pictures then fit the pool's budget.
 //
 // Transparency: PNG, TIFF, TGA and JPEG 2000 keep a frame's alpha, GIF keeps
 // one transparent palette entry; the rest get the frame laid over the
@@ -35,7 +35,7 @@
     FORMAT(SaveBMP, bmpEncoder, wholeBmp, .name = "bmp", .extension = ".bmp", .listLabel = "BMP",            \
            .dialogPosition = 1, .dialogType = {"BMP Files (*.bmp)", "*.bmp"}, .workBytesPerPixel = 2)        \
     FORMAT(SaveGIF, gifEncoder, wholeGif, .name = "gif", .extension = ".gif", .listLabel = "GIF",            \
-           .dialogPosition = 3, .dialogType = {"GIF Files (*.gif)", "*.gif"}, .workBytesPerPixel = 17,       \
+           .dialogPosition = 3, .dialogType = {"GIF Files (*.gif)", "*.gif"}, .workBytesPerPixel = 3,        \
            .alpha = AlphaSupport::AllOrNothing)                                                              \
     FORMAT(SavePNG, pngEncoder, wholePng, .name = "png", .extension = ".png", .listLabel = "PNG",            \
            .dialogPosition = 9, .dialogType = {"PNG Files (*.png)", "*.png"}, .workBytesPerPixel = 3,        \
@@ -53,7 +53,7 @@
            .dialogPosition = 8, .dialogType = {"TGA Files (*.tga)", "*.tga"}, .workBytesPerPixel = 5,        \
            .alpha = AlphaSupport::Full)                                                                      \
     FORMAT(SaveJ2K, j2kEncoder, wholeJ2k, .name = "j2k", .extension = ".j2k", .listLabel = "j2k",            \
-           .dialogPosition = 11, .dialogType = {"JPEG2000 Files (*.j2k)", "*.j2k"}, .workBytesPerPixel = 28, \
+           .dialogPosition = 11, .dialogType = {"JPEG2000 Files (*.j2k)", "*.j2k"}, .workBytesPerPixel = 5,  \
            .alpha = AlphaSupport::Full)                                                                      \
     FORMAT(SaveRAS, rasEncoder, wholeRas, .name = "ras", .extension = ".ras", .listLabel = "ras",            \
            .dialogPosition = 10, .dialogType = {"RAS Files (*.ras)", "*.ras"}, .workBytesPerPixel = 2)       \

@@ -15,8 +15,8 @@ void keepLargeBuffersForReuse() noexcept {
         // 32 MiB is glibc's largest threshold for 64-bit heaps: a 4K frame
         // and most encoders' work areas at 1080p stay below it. The trim
         // threshold lets that much stay in each thread's heap between frames;
-        // a larger area (JPEG 2000's) goes back, so a worker that encoded one
-        // does not keep it while it only writes.
+        // a larger area (a picture beyond 4K) goes back, so a worker that
+        // encoded one does not keep it while it only writes.
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         // One heap for every thread made from here on. A thread's own heap

@@ -1,11 +1,11 @@
 #pragma once
 // Extracting allocates and frees buffers of megabytes several times per frame:
 // the decoded picture, the converted FrameBits, each encoder's work area
-// (libjpeg keeps a whole picture's coefficients, OpenJPEG a copy of every
-// channel). glibc gives blocks that large straight back to the kernel on free
-// and takes fresh, zero-filled pages for the next one; on a virtual machine
-// that page faulting cost twice the CPU time of the encoding itself (measured
-// with bench/extract.sh: a JPEG extraction ran 3x faster without it).
+// (libjpeg keeps a whole picture's coefficients, OpenJPEG the codestream).
+// glibc gives blocks that large straight back to the kernel on free and takes
+// fresh, zero-filled pages for the next one; on a virtual machine that page
+// faulting cost twice the CPU time of the encoding itself (measured with
+// bench/extract.sh: a JPEG extraction ran 3x faster without it).
 
 namespace strovane {
 

@@ -2,6 +2,9 @@
 //   image_encode_bench read  IN.ppm                 load the frame only: the baseline
 //   image_encode_bench write FORMAT IN.ppm OUT      load the frame and write it once
 //   image_encode_bench time  IN.ppm OUTDIR [REPS]   in-process encode+write time per format
+//   image_encode_bench work  FORMAT IN.ppm OUT      the memory writing once takes beyond the frame
+//                                                   (the peak over the resident size, Linux), the
+//                                                   figure the writer pool's work estimates stand for
 
 #include "media/MediaError.h"
 #include "media/image/ImageFormats.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,39 @@ int timeAll(const char* input, const std::filesystem::path& out, int repetitions
     return 0;
 }
 
+// A field of /proc/self/status in KiB.
+long statusKib(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            value = std::atol(line + length + 1);
+    std::fclose(status);
+    return value;
+}
+
+int measureWork(const ImageFormat& format, const char* input, const char* output) {
+    const FrameBits frame = loadFrame(input);
+    // Loading peaks higher than writing; what loading left free goes back,
+    // and the peak starts again from here.
+    malloc_trim(0);
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    if (clear == nullptr || std::fputs("5", clear) < 0 || std::fclose(clear) != 0)
+        return 1;
+    const long before = statusKib("VmRSS");
+    ImageFile writer;
+    (writer.*format.save)(frame, output);
+    const long work = statusKib("VmHWM") - before;
+    const double pixels = static_cast<double>(frame.view().width()) * frame.view().height();
+    std::printf("%s: %ld KiB beyond the frame, %.2f bytes a pixel\n", std::string(format.name).c_str(), work,
+                static_cast<double>(work) * 1024.0 / pixels);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,14 +103,18 @@ int main(int argc, char** argv) {
             (writer.*format->save)(loadFrame(argv[3]), argv[4]);
             return 0;
         }
+        if (mode == "work" && argc == 5) {
+            const ImageFormat* format = findImageFormat(argv[2]);
+            return format == nullptr ? 2 : measureWork(*format, argv[3], argv[4]);
+        }
         if (mode == "time" && (argc == 4 || argc == 5))
             return timeAll(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 9);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: image_encode_bench read IN.ppm | write FORMAT IN.ppm OUT | time IN.ppm OUTDIR [REPS]\n");
+    std::fprintf(stderr,
+                 "usage: image_encode_bench read IN.ppm | write FORMAT IN.ppm OUT | work FORMAT IN.ppm OUT | "
+                 "time IN.ppm OUTDIR [REPS]\n");
     return 2;
 }

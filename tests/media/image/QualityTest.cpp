@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace strovane;
 using namespace strovane::test;
 
@@ -65,4 +67,51 @@ TEST(Quality, GifKeepsTheExactColoursOfAFewColourFrame) {
     }
     save("gif", bits, dir / "few.gif");
     EXPECT_TRUE(readWithImageMagick(dir / "few.gif", "gif").rgb == toPicture(bits).rgb);
+}
+
+TEST(Quality, GifPaletteOfALargeFrameHasTheColourOfEachLineOnePixelThin) {
+    // A large frame's palette is made from a sample of its pixels. A line one
+    // pixel thin, across or down, in a colour found nowhere else must still
+    // get an entry, or it comes back in a colour of the rest.
+    TempDir dir;
+    constexpr int Width = 1280;
+    constexpr int Height = 960;
+    constexpr int Row = 301;
+    constexpr int Column = 601;
+    FrameBits bits = FrameBits::allocate(Width, Height);
+    for (int y = 0; y < Height; ++y) {
+        std::uint8_t* pixel = bits.mutableRow(y);
+        for (int x = 0; x < Width; ++x, pixel += 3) {
+            // Thousands of colours, none with any blue.
+            pixel[0] = static_cast<std::uint8_t>(x * 255 / (Width - 1));
+            pixel[1] = static_cast<std::uint8_t>(y * 255 / (Height - 1));
+            pixel[2] = 0;
+            if (y == Row || x == Column) {
+                pixel[0] = y == Row ? 0 : 255;
+                pixel[1] = 0;
+                pixel[2] = 255;
+            }
+        }
+    }
+    save("gif", bits, dir / "lines.gif");
+    const Picture back = readWithImageMagick(dir / "lines.gif", "gif");
+    ASSERT_EQ(back.rgb.size(), std::size_t{Width} * Height * 3);
+    // The mean colour along each line: dithering may move a pixel or two.
+    const auto meanAlong = [&](bool across) {
+        const int length = across ? Width : Height;
+        double sum[3] = {};
+        for (int i = 0; i < length; ++i) {
+            const std::size_t at = 3 * (across ? std::size_t{Row} * Width + static_cast<std::size_t>(i)
+                                               : static_cast<std::size_t>(i) * Width + Column);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += back.rgb[at + static_cast<std::size_t>(c)];
+        }
+        return std::array<double, 3>{sum[0] / length, sum[1] / length, sum[2] / length};
+    };
+    const std::array<double, 3> blue = meanAlong(true);
+    EXPECT_GT(blue[2], 200.0) << "across: " << blue[0] << ' ' << blue[1] << ' ' << blue[2];
+    EXPECT_LT(blue[0], 60.0);
+    const std::array<double, 3> magenta = meanAlong(false);
+    EXPECT_GT(magenta[2], 200.0) << "down: " << magenta[0] << ' ' << magenta[1] << ' ' << magenta[2];
+    EXPECT_GT(magenta[0], 195.0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -129,11 +130,40 @@ TEST(WriterPoolBudget, FramesHeldNeverCostMoreThanTheBudget) {
     EXPECT_EQ(alone.peakInFlight, 1);
 }
 
-TEST(WriterPoolBudget, JpegTwoThousandCountsItsLargeWorkArea) {
+TEST(WriterPoolBudget, JpegTwoThousandCountsItsWorkArea) {
     const FrameBits frame = patternFrame(64, 48);
     EXPECT_GT(FrameWriterPool::costOf(frame, *findImageFormat("j2k")),
-              5 * FrameWriterPool::costOf(frame, *findImageFormat("png")));
+              FrameWriterPool::costOf(frame, *findImageFormat("png")));
     EXPECT_EQ(FrameWriterPool::costOf(FrameBits(), bmp()), 0u);
+}
+
+// GIF and JPEG 2000 take the longest over a picture; at 4K, written one at a
+// time, they left the other cores idle. Two fit the default budget, so the
+// second is taken without waiting for the first (the hook would see a wait,
+// and lets the first go so that the test ends either way).
+TEST(WriterPoolBudget, TwoFourKPicturesOfTheSlowestFormatsAreWrittenAtOnce) {
+    const FrameBits frame = FrameBits::allocate(3840, 2160);
+    for (const char* name : {"gif", "j2k"}) {
+        SCOPED_TRACE(name);
+        const ImageFormat& format = *findImageFormat(name);
+        Gate gate({"Frame1"});
+        FrameWriterPool pool(gate.writer(), 2, 4);
+        bool waited = false;
+        pool.setWhileWaiting(
+            [&] {
+                waited = true;
+                gate.open();
+            },
+            std::chrono::milliseconds(1));
+        ASSERT_TRUE(pool.submit(frame, "Frame1", format));
+        ASSERT_TRUE(pool.submit(frame, "Frame2", format));
+        EXPECT_FALSE(waited) << "the second picture waited for the first";
+        gate.open();
+        const FrameWriterPool::Run run = pool.drain();
+        EXPECT_EQ(run.written, 2);
+        EXPECT_EQ(run.peakInFlight, 2);
+        EXPECT_LE(run.peakBytesInFlight, pool.maxBytesInFlight());
+    }
 }
 
 // Laying a frame over the background makes a second picture while it is
