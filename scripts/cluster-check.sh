@@ -58,12 +58,16 @@ export PATH=$BIN:$PATH
 RUN=$(mktemp -d /run/strovane-cluster.XXXXXX)
 chmod 711 "$RUN"
 # The videos and the pictures.
-WORK=$(mktemp -d)
+WORK=$(mktemp -d -t strovane-cluster-work.XXXXXX)
 trap cleanUp EXIT
 trap 'exit 130' INT TERM
+# A command that fails unchecked says where.
+set -E
+trap 'echo "FAILED: $0 line $LINENO: $BASH_COMMAND" >&2' ERR
 
 readme_block() { # MARKER: the README's text between <!-- MARKER --> and the next <!-- end -->
-  awk -v start="<!-- $1 -->" '$0 == start { on = 1; next } /<!-- end -->/ { on = 0 } on' README.md | sed 's/^    //'
+  awk -v start="<!-- $1 -->" '$0 == start { on = 1; next } /<!-- end -->/ { on = 0 } on' README.md |
+    sed 's/^    //' | sed '/./,$!d'
 }
 job_script=$(readme_block "slurm job array")
 [[ $job_script == *"#SBATCH --array"* ]] || fail "no job array between <!-- slurm job array --> and <!-- end --> in README.md"
@@ -109,13 +113,13 @@ job=$(cd "$dir" && sbatch "${sbatch_args[@]}" pictures.sh)
 # cancelled once its first picture is there.
 first=$(sed -n 4p "$WORK/videos.txt")
 first=${first##*/}
-waitFor 900 "task 2 writing its first picture" \
-  eval "compgen -G '$dir/pictures/${first%.*}/*.bmp' >/dev/null"
+hasPicture() { compgen -G "$1/*.bmp" >/dev/null; }
+waitFor 900 "picture from task 2" hasPicture "$dir/pictures/${first%.*}"
 scancel "${job}_2"
 waitForJob "$job" 300
 expectTaskStates "$job" "$tasks" COMPLETED CANCELLED COMPLETED COMPLETED
 shard2=$(sed -n 4,6p "$WORK/videos.txt" | sed 's#.*/##; s#\.[^.]*$##')
-before=$(cd "$dir/pictures" && for v in $shard2; do [[ -d $v ]] && find "$v" -name '*.bmp'; done | sort)
+before=$(cd "$dir/pictures" && for v in $shard2; do if [[ -d $v ]]; then find "$v" -name '*.bmp'; fi; done | sort)
 wanted=$(sed -n 4,6p "$WORK/videos.txt" | grep -cFf - "$WORK/expected.txt" || true)
 (($(grep -c . <<<"$before") < wanted)) ||
   fail "task 2 had written all its pictures before it was cancelled: make its videos longer"

@@ -1,6 +1,10 @@
+# shellcheck shell=bash
 # Sourced by cluster-check.sh: the daemons it starts and stops, the videos it
 # makes, and what it checks of a batch's pictures. Uses RUN (the daemons'
 # folder) and WORK (the videos and pictures), which the caller makes.
+
+# When the check began, for the time it reports.
+started=${started:-$SECONDS}
 
 fail() {
   echo "FAILED: $*" >&2
@@ -37,8 +41,9 @@ cleanUp() {
     done
     kill -KILL "$pid" 2>/dev/null || true
   done
-  [[ -n ${made_privsep_dir:-} ]] && rmdir /run/sshd 2>/dev/null
+  if [[ -n ${made_privsep_dir:-} ]]; then rmdir /run/sshd 2>/dev/null || true; fi
   rm -rf "$RUN" "$WORK"
+  echo "stopped ${#pid_files[@]} daemons and removed the check's folders; $((SECONDS - started)) s in all"
   exit "$status"
 }
 
@@ -139,8 +144,10 @@ EOF
     fail "slurmd did not start"
   }
   pid_files+=("$RUN/slurmd.pid")
-  waitFor 60 "idle Slurm node" eval '[[ $(sinfo -h -n strovane -o %t 2>/dev/null) == idle ]]'
+  waitFor 60 "idle Slurm node" nodeIdle
 }
+
+nodeIdle() { [[ $(sinfo -h -n strovane -o %t 2>/dev/null) == idle ]]; }
 
 # sshd on 127.0.0.1 with a host key and one user key of its own, root by key
 # alone; the sessions find strovane-cli on PATH as a machine with the package
@@ -240,7 +247,7 @@ makeVideos() { # FOLDER
   ff -f lavfi -i "$src:rate=30000/1001:duration=3.5" -c:v libx264 -pix_fmt yuv420p "$dir/v10.mp4"
   ff -f lavfi -i "$src:rate=15:duration=3" -c:v mpeg4 "$dir/v11.mp4"
   ff -f lavfi -i "$src:rate=50:duration=2" -c:v libx264 -pix_fmt yuv420p "$dir/v12.mp4"
-  (cd "$dir/.." && ls videos/v*.* | sort) >"$WORK/videos.txt"
+  (cd "$dir/.." && printf '%s\n' videos/v*.*) >"$WORK/videos.txt"
   [[ $(wc -l <"$WORK/videos.txt") == 12 ]] || fail "made $(wc -l <"$WORK/videos.txt") videos, not 12"
   local video
   while read -r video; do
@@ -250,11 +257,12 @@ makeVideos() { # FOLDER
 
 # Waits until none of the job's tasks is pending, running or completing.
 waitForJob() { # JOB SECONDS
-  waitFor "$2" "end of job $1" eval "[[ -z \$(squeue -h -j '$1' -o %i 2>/dev/null) ]]"
+  waitFor "$2" "end of job $1" jobGone "$1"
 }
+jobGone() { [[ -z $(squeue -h -j "$1" -o %i 2>/dev/null) ]]; }
 
-taskRecords() { # JOB: how many of its tasks the completion log has
-  grep -c "ArrayJobId=$1 " "$RUN/jobcomp.txt" 2>/dev/null || true
+tasksRecorded() { # JOB TASKS: the completion log has them all
+  (($(grep -c "ArrayJobId=$1 " "$RUN/jobcomp.txt" 2>/dev/null || true) >= $2))
 }
 
 # Each task's end state from the completion log: one state for all, or one
@@ -262,7 +270,7 @@ taskRecords() { # JOB: how many of its tasks the completion log has
 expectTaskStates() { # JOB TASKS STATE...
   local job=$1 tasks=$2 states
   shift 2
-  waitFor 30 "record of all $tasks tasks of job $job" eval "((\$(taskRecords $job) >= $tasks))"
+  waitFor 30 "record of all $tasks tasks of job $job" tasksRecorded "$job" "$tasks"
   states=$(grep "ArrayJobId=$job " "$RUN/jobcomp.txt" |
     sed -E 's/.* JobState=([A-Z_]+) .* ArrayTaskId=([0-9]+) .*/\2 \1/' | sort -n | awk '{ print $2 }' | paste -sd' ')
   local want=$*
@@ -270,7 +278,7 @@ expectTaskStates() { # JOB TASKS STATE...
   [[ $states == "$want" ]] || {
     local out
     for out in "$WORK"/*/slurm-"$job"_*.out; do
-      [[ -s $out ]] && echo "--- $out" >&2 && cat "$out" >&2
+      [[ -s $out ]] && echo "--- $out" >&2 && head -n 5 "$out" >&2
     done
     fail "job $job's tasks ended $states, not $want"
   }
@@ -296,7 +304,15 @@ checkPictures() { # BATCH_DIR EXPECTED MANIFEST...
   [[ -z $problems ]] || fail "selected but listed by no manifest: $problems"
   problems=$(comm -13 <(sort "$expected") "$listed" | head)
   [[ -z $problems ]] || fail "listed but not selected: $problems"
-  cd "$dir"
+  # Picture paths in the rows are relative to the batch folder.
+  (
+    cd "$dir" || exit 1
+    checkPictureFiles "$rows"
+  )
+}
+
+checkPictureFiles() { # ROWS
+  local rows=$1 problems sizes
   problems=$(cut -d, -f2,7 "$rows" | perl -ne '
     chomp; my ($file, $bytes) = split /,/;
     open(my $in, "<:raw", $file) or do { print "$file: $!\n"; next };
@@ -307,10 +323,8 @@ checkPictures() { # BATCH_DIR EXPECTED MANIFEST...
     print "$file: $size bytes, its row says $bytes\n" if $size != $bytes;
     print "$file: $size bytes, its header says $said\n" if $size != $said;' | head)
   [[ -z $problems ]] || fail "$problems"
-  local sizes
   sizes=$(cut -d, -f2 "$rows" | xargs -d '\n' nice -n 10 identify -regard-warnings -format '%wx%h\n' | sort | uniq -c)
   [[ $sizes =~ ^\ *$(wc -l <"$rows")\ 160x120$ ]] || fail "pictures decoded to: $sizes"
   problems=$(comm -3 <(cut -d, -f2 "$rows" | sort) <(find pictures -mindepth 2 -type f ! -name .strovane-source | sort) | head)
   [[ -z $problems ]] || fail "files in the picture folders and files listed differ: $problems"
-  cd - >/dev/null
 }
