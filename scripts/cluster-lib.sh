@@ -222,7 +222,7 @@ expectedFrames() { # VIDEO
       }'
 }
 
-# Twelve short videos of 160x120 in five containers and four codecs, at
+# Twelve short videos of 160x120 in five containers and five codecs, at
 # three frame rates; the three listed 4th to 6th are long (ten minutes, the
 # same ten seconds over and over, copied without encoding again), so that the
 # task given them is still running when it is cancelled. Writes
