@@ -103,7 +103,7 @@ dir=$(newBatch slurm)
 job=$(cd "$dir" && sbatch "${sbatch_args[@]}" pictures.sh)
 waitForJob "$job" 900
 expectTaskStates "$job" "$tasks" COMPLETED
-checkPictures "$dir" "$WORK/expected.txt" "$dir"/pictures/manifest-*.csv
+checkPictures "$dir" "$WORK/expected.txt" "$dir"/pictures/manifest-{1..4}.csv
 echo "  job $job: $tasks tasks COMPLETED; $(wc -l <"$WORK/expected.txt") pictures, each listed once and whole"
 
 echo "Slurm: task 2 cancelled mid-run, the job submitted again"
@@ -115,7 +115,8 @@ first=$(sed -n 4p "$WORK/videos.txt")
 first=${first##*/}
 hasPicture() { compgen -G "$1/*.bmp" >/dev/null; }
 waitFor 900 "picture from task 2" hasPicture "$dir/pictures/${first%.*}"
-scancel "${job}_2"
+# A task that ended first is no error here: the states below say so.
+scancel "${job}_2" || true
 waitForJob "$job" 300
 expectTaskStates "$job" "$tasks" COMPLETED CANCELLED COMPLETED COMPLETED
 shard2=$(sed -n 4,6p "$WORK/videos.txt" | sed 's#.*/##; s#\.[^.]*$##')
@@ -123,17 +124,22 @@ before=$(cd "$dir/pictures" && for v in $shard2; do if [[ -d $v ]]; then find "$
 wanted=$(sed -n 4,6p "$WORK/videos.txt" | grep -cFf - "$WORK/expected.txt" || true)
 (($(grep -c . <<<"$before") < wanted)) ||
   fail "task 2 had written all its pictures before it was cancelled: make its videos longer"
+# Cancelled, the task stopped as on Ctrl-C: its manifest lists the pictures
+# it wrote, no more and no fewer.
+[[ -f $dir/pictures/manifest-2.csv ]] || fail "the cancelled task left no manifest"
+[[ $(tail -n +2 "$dir/pictures/manifest-2.csv" | cut -d, -f2 | sed 's#^pictures/##' | sort) == "$before" ]] ||
+  fail "the cancelled task's manifest does not list the pictures it wrote: $(cat "$dir/pictures/manifest-2.csv")"
 (cd "$dir/pictures" && xargs -r stat -c '%n %i %Y %s' <<<"$before") >"$WORK/before.txt"
 job2=$(cd "$dir" && sbatch "${sbatch_args[@]}" pictures.sh)
 waitForJob "$job2" 900
 expectTaskStates "$job2" "$tasks" COMPLETED
-checkPictures "$dir" "$WORK/expected.txt" "$dir"/pictures/manifest-*.csv
+checkPictures "$dir" "$WORK/expected.txt" "$dir"/pictures/manifest-{1..4}.csv
 # --skip-existing kept what the cancelled task had written: the same files.
 (cd "$dir/pictures" && xargs -r stat -c '%n %i %Y %s' <<<"$before") | cmp -s - "$WORK/before.txt" ||
   fail "pictures the cancelled task had written were written again: $(
     cd "$dir/pictures" && xargs -r stat -c '%n %i %Y %s' <<<"$before" | diff "$WORK/before.txt" - | head)"
 echo "  job $job: task 2 CANCELLED after $(grep -c . <<<"$before") of its $wanted pictures;" \
-  "job $job2: $tasks tasks COMPLETED, the $(grep -c . <<<"$before") kept; every picture listed once and whole"
+  "its manifest listing them; job $job2: $tasks tasks COMPLETED, the $(grep -c . <<<"$before") kept; every picture listed once and whole"
 
 echo "GNU parallel: the recipe over ssh to render1, render2 and render3"
 dir=$WORK/parallel
