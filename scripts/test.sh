@@ -6,14 +6,20 @@
 #   scripts/test.sh --sanitize  then builds it all again with AddressSanitizer
 #                               and UBSan and runs every test once more, as CI
 #                               does; expect it to take several times as long
+#   scripts/test.sh --cluster   then runs the README's Slurm job array and its
+#                               GNU parallel recipe over ssh, on daemons of
+#                               their own on this machine (scripts/cluster-check.sh;
+#                               as root; a few minutes). CI leaves it out
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sanitize=0
+cluster=0
 for arg in "$@"; do
   case $arg in
     --sanitize) sanitize=1 ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --cluster) cluster=1 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "test.sh: unknown argument \"$arg\" (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -28,6 +34,8 @@ cmake --build "$BUILD_DIR"
 # A test that hangs fails after ten minutes instead of holding CI to its
 # limit; tests that need longer set their own TIMEOUT.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j "$(nproc)"
+
+[[ $cluster == 0 ]] || scripts/cluster-check.sh "$BUILD_DIR"
 
 [[ $sanitize == 1 ]] || exit 0
 
