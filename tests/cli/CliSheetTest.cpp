@@ -36,8 +36,10 @@ FrameBits crop(const FrameBits& sheet, const SheetRect& r) {
     return part;
 }
 
-// What tesseract reads in a part of the sheet, enlarged as a reader would.
-std::string readText(const FrameBits& sheet, const SheetRect& r, const fs::path& dir) {
+// What tesseract reads in a part of the sheet, enlarged as a reader would;
+// only the characters given, where given.
+std::string readText(const FrameBits& sheet, const SheetRect& r, const fs::path& dir,
+                     const std::string& characters = {}) {
     const FrameBits part = crop(sheet, r);
     const fs::path ppm = dir / "part.ppm";
     {
@@ -47,8 +49,10 @@ std::string readText(const FrameBits& sheet, const SheetRect& r, const fs::path&
             out.write(reinterpret_cast<const char*>(part.view().row(y)), 3 * r.width);
     }
     const fs::path png = dir / "part.png";
-    const std::string command = "convert " + shellQuote(ppm) + " -resize 300% " + shellQuote(png) +
-                                " && tesseract " + shellQuote(png) + " - --psm 7 2>/dev/null";
+    const std::string command =
+        "convert " + shellQuote(ppm) + " -resize 300% -bordercolor white -border 30 " + shellQuote(png) +
+        " && tesseract " + shellQuote(png) + " - --psm 7" +
+        (characters.empty() ? "" : " -c tessedit_char_whitelist=" + shellQuote(characters)) + " 2>/dev/null";
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char chunk[256];
@@ -94,16 +98,23 @@ TEST(CliSheet, TilesAreEvenlySpacedFramesLabelledWithTheirTimeAndNumber) {
     // The middle frame of each ninth of 60 frames.
     const std::vector<int> expected{4, 11, 17, 24, 31, 37, 44, 51, 57};
     EXPECT_EQ(shownNumbers(s, 9), expected);
+    // The time at the left of each label, the number at the right.
     for (int i = 0; i < 9; ++i) {
         const int k = expected[static_cast<std::size_t>(i)];
-        const std::string label = readText(s.picture, s.at.label(i), dir.path());
-        EXPECT_NE(label.find(sheetTime(timeOf(k))), std::string::npos)
-            << "tile " << i << " reads \"" << label << '"';
-        EXPECT_NE(label.find("#" + std::to_string(k)), std::string::npos)
-            << "tile " << i << " reads \"" << label << '"';
+        const SheetRect label = s.at.label(i);
+        const SheetRect left{label.x, label.y, label.width / 2, label.height};
+        const SheetRect right{label.x + label.width / 2, label.y, label.width - label.width / 2,
+                              label.height};
+        EXPECT_EQ(readText(s.picture, left, dir.path(), "0123456789:."), sheetTime(timeOf(k)))
+            << "tile " << i;
+        EXPECT_EQ(readText(s.picture, right, dir.path(), "#0123456789"), "#" + std::to_string(k))
+            << "tile " << i;
     }
-    const std::string header = readText(s.picture, {0, 0, s.at.width, s.at.cell(0).y}, dir.path());
-    EXPECT_NE(header.find("h264-mp4"), std::string::npos) << header;
+    const int line = s.at.headerPixels * 3 / 2;
+    EXPECT_EQ(readText(s.picture, {0, s.at.headerTop, s.at.width, line}, dir.path()), "h264-mp4");
+    const std::string facts = readText(s.picture, {0, s.at.headerTop + line, s.at.width, line}, dir.path());
+    for (const char* fact : {"0:02.400", "64x48", "h264", "25 fps", "60 frames"})
+        EXPECT_NE(facts.find(fact), std::string::npos) << fact << " in \"" << facts << '"';
 }
 
 TEST(CliSheet, SelectionsFillTheGridWithTheFramesTheyTake) {
@@ -147,11 +158,13 @@ TEST(CliSheet, ManyFramesAreSpreadOverTheWholeSelection) {
 TEST(CliSheet, FastTakesTheKeyframeAtOrBeforeEachPlace) {
     TempDir dir;
     const std::string video = shellQuote(fixtureVideo(Fixture::H264Mp4));
+    fs::create_directory(dir / "keys");
     const CliResult keys = runCli("extract " + video + " --keyframes --quiet --out keys", dir.path());
     ASSERT_EQ(keys.exitCode, 0) << keys.err;
     std::set<int> keyframes;
     for (const auto& entry : fs::directory_iterator(dir / "keys" / "h264-mp4"))
-        keyframes.insert(std::stoi(entry.path().stem().string().substr(5)));
+        if (const std::string name = entry.path().stem().string(); name.rfind("Frame", 0) == 0)
+            keyframes.insert(std::stoi(name.substr(5)));
     fs::remove_all(dir / "keys");
     const Sheet s = makeSheet(dir, "--grid 4x4 --width 800 --fast", 16, 4, 4, 800);
     // Tiles that would show the same keyframe show it once.
@@ -165,8 +178,9 @@ TEST(CliSheet, FastTakesTheKeyframeAtOrBeforeEachPlace) {
     ASSERT_FALSE(shown.empty());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(keyframes.count(shown[i]), 1u) << "tile " << i << " shows frame " << shown[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(shown[i], shown[i - 1]);
+        }
     }
 }
 
