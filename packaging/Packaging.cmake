@@ -55,9 +55,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries' own dependencies do not bring: the window's fonts, Qt's
-# platform plugins (loaded at run time, so no library names them) and the
-# icon theme the icons go into.
+# What the libraries' own dependencies do not bring: the fonts of the window
+# and of strovane-cli's contact sheets, Qt's platform plugins (loaded at run
+# time, so no library names them) and the icon theme the icons go into.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, hicolor-icon-theme")
 # The completion file is loaded by bash-completion, which a minimal system
 # lacks.

@@ -12,6 +12,8 @@ STROVANE_PACKAGES=(
   # engine: FFmpeg's libraries and the image libraries
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
+  # the contact sheet's labels: FreeType and fontconfig draw Liberation Sans
+  libfreetype-dev libfontconfig-dev
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
   # lupdate, which gathers the desktop program's texts into the translation
@@ -23,6 +25,8 @@ STROVANE_PACKAGES=(
   googletest libgtest-dev ffmpeg imagemagick libopenjp2-tools libtiff-tools emf2svg
   # wmf2svg draws nothing without the fonts libwmf maps its font names to
   libwmf-bin fonts-urw-base35
+  # reading a contact sheet's labels back, as a person would
+  tesseract-ocr tesseract-ocr-eng
   xvfb xauth util-linux xdotool x11-utils openbox libxcb1-dev
   # benchmarks (bench/, run by hand)
   hyperfine time

@@ -15,8 +15,9 @@ constexpr int ExitUsage = 2;
 int runInfo(const std::vector<std::string>& words);
 int runExtract(const std::vector<std::string>& words);
 int runFrame(const std::vector<std::string>& words);
+int runSheet(const std::vector<std::string>& words);
 
-// Usage texts: the whole tool, or one command ("info", "extract", "frame").
+// Usage texts: the whole tool, or one command ("info", "extract", "frame", "sheet").
 std::string usageText();
 std::string commandUsage(const std::string& command);
 

@@ -74,6 +74,23 @@ std::string commandUsage(const std::string& command) {
                    "  --hdr MODE       HDR video: tonemap (default) to SDR, or keep (16-bit png, tif)\n"
                    "  --format FMT  ") +
                formatChoices() + "\n";
+    if (command == "sheet")
+        return std::string(
+                   "strovane-cli sheet VIDEO --out FILE [--grid CxR] [--width W] [--format FMT]\n"
+                   "                   [--fast | --from F --to F --every N --fps R --keyframes]\n"
+                   "                   [--deinterlace]\n"
+                   "  Writes a contact sheet to FILE: frames in a grid, each labelled with its time\n"
+                   "  and number, under the video's name, length, size, codec, rate and frame count.\n"
+                   "  --grid CxR    columns and rows (default 4x4)\n"
+                   "  --width W     of the sheet in pixels (default 1600); tiles keep the shape the\n"
+                   "                video is shown in\n"
+                   "  Without a selection, a frame from the middle of each of CxR equal parts:\n"
+                   "  --fast        the keyframe at or before each of those frames instead, found\n"
+                   "                without decoding up to the frame itself (not exact)\n"
+                   "  With --from, --to, --every, --fps or --keyframes (as extract takes them), the\n"
+                   "  frames they select; of more than the grid holds, as many evenly spread.\n"
+                   "  --format FMT  by default the format of FILE's extension: ") +
+               formatChoices() + "\n";
     return usageText();
 }
 
@@ -82,6 +99,7 @@ std::string usageText() {
            "  strovane-cli info VIDEO [--json]\n"
            "  strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [OPTIONS]   (see extract --help)\n"
            "  strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
+           "  strovane-cli sheet VIDEO --out FILE [--grid CxR] [--width W] [OPTIONS]   (see sheet --help)\n"
            "  strovane-cli --version\n"
            "  strovane-cli COMMAND --help\n"
            "  strovane-cli --help-all      every command's options\n"

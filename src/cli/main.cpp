@@ -26,6 +26,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& rest)
             return runExtract(rest);
         if (command == "frame")
             return runFrame(rest);
+        if (command == "sheet")
+            return runSheet(rest);
         report("unknown command \"" + command + "\"");
         std::cerr << usageText();
         return ExitUsage;
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
         std::cout << usageText() << "\nCommands:\n"
                   << commandUsage("info") << '\n'
                   << commandUsage("extract") << '\n'
-                  << commandUsage("frame");
+                  << commandUsage("frame") << '\n'
+                  << commandUsage("sheet");
     else if (command == "--version")
         std::cout << "strovane-cli " << STROVANE_VERSION << '\n';
     else

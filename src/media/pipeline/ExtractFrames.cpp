@@ -189,16 +189,18 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options) {
 }
 
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, FrameWriterPool& pool) {
-    if (options.format == nullptr || !options.fileFor)
+    if (!options.keep && (options.format == nullptr || !options.fileFor))
         throw std::invalid_argument("extractFrames needs a picture format and a file name for each frame");
     const FrameSelection& select = options.select;
     checkSelection(select);
     ExtractResult result;
     Sampler sampler(select, [&](DecodedFrame read, const SelectedFrame& frame) {
         SelectedFrame named = frame;
-        named.file = options.fileFor(frame.number);
-        if (named.file.empty())
-            return true;
+        if (!options.keep) {
+            named.file = options.fileFor(frame.number);
+            if (named.file.empty())
+                return true;
+        }
         FrameBits bits;
         try {
             bits = video.MakePicture(read);
@@ -206,6 +208,11 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
             // As a frame that cannot be read: the run ends with it.
             result.readError = e;
             return false;
+        }
+        if (options.keep) {
+            named.picture = std::move(bits);
+            ++result.submitted;
+            return options.keep(std::move(named));
         }
         if (options.submitted)
             named.picture = bits;

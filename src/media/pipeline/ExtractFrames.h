@@ -76,6 +76,10 @@ struct ExtractOptions {
     std::function<std::string(int frame)> fileFor;
     // Called on the calling thread for each frame handed to the writers.
     std::function<void(const SelectedFrame&)> submitted;
+    // Instead of writing files: each selected frame's picture, on the
+    // calling thread, in order (format and fileFor are then not needed).
+    // Returns false to end the run.
+    std::function<bool(SelectedFrame)> keep;
     // Called on the calling thread after each frame read, with the count so far.
     std::function<void(int framesRead)> progress;
     // Once it holds true, no further frame is read; the frames handed over
@@ -122,7 +126,7 @@ FrameSpan framesInRange(VideoFile& video, const FrameSelection& select);
 // pictures; with keyframesOnly the others are not even decoded where the
 // file allows it. A range that holds no frame of
 // the video (see framesInRange) reads nothing. Throws std::invalid_argument
-// without a format or fileFor, or for a selection no frame could meet (every
+// without a format or fileFor (and no keep), or for a selection no frame could meet (every
 // or a rate below 1, a range ending before it starts); everything else is
 // told in the result.
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options);
