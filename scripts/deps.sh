@@ -11,7 +11,7 @@ STROVANE_PACKAGES=(
   ccache
   # engine: FFmpeg's libraries and the image libraries
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
+  libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # desktop program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fp-utils
   # lupdate, which gathers the desktop program's texts into the translation
