@@ -1,6 +1,5 @@
-// PNG row filters and the choice among them. The loops read only the
-// unfiltered rows, never what they have written, so each output byte stands
-// alone and the compiler is free to vectorise them.
+// PNG's Paeth row filter. The loops read only the unfiltered rows, never
+// what they have written, so each output byte stands alone.
 
 #include "media/image/PngRows.h"
 
@@ -29,20 +28,6 @@ void subRow(const std::uint8_t* __restrict row, std::size_t rowBytes, std::size_
     std::memcpy(out, row, left);
     for (std::size_t i = left; i < rowBytes; ++i)
         out[i] = static_cast<std::uint8_t>(row[i] - row[i - left]);
-}
-
-void upRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior, std::size_t rowBytes,
-           std::uint8_t* __restrict out) noexcept {
-    for (std::size_t i = 0; i < rowBytes; ++i)
-        out[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
-}
-
-void averageRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
-                std::size_t rowBytes, std::size_t left, std::uint8_t* __restrict out) noexcept {
-    for (std::size_t i = 0; i < left; ++i)
-        out[i] = static_cast<std::uint8_t>(row[i] - (prior[i] >> 1));
-    for (std::size_t i = left; i < rowBytes; ++i)
-        out[i] = static_cast<std::uint8_t>(row[i] - ((row[i - left] + prior[i]) >> 1));
 }
 
 #ifdef __SSE2__
@@ -108,38 +93,17 @@ void bigEndianRow(const std::uint8_t* row, std::size_t rowBytes, std::uint8_t* o
 
 } // namespace
 
-void filterRow(RowFilter filter, const std::uint8_t* row, const std::uint8_t* prior, std::size_t rowBytes,
-               int pixelBytes, std::uint8_t* out) {
+void filterRow(const std::uint8_t* row, const std::uint8_t* prior, std::size_t rowBytes, int pixelBytes,
+               std::uint8_t* out) {
     const auto left = std::min(static_cast<std::size_t>(pixelBytes), rowBytes);
-    // Above the first row there are zeros: Up leaves the row as it is and
-    // Paeth, predicting from the left alone, is Sub.
-    if (prior == nullptr && filter == RowFilter::Up)
-        filter = RowFilter::None;
-    if (prior == nullptr && filter == RowFilter::Paeth)
-        filter = RowFilter::Sub;
-    *out++ = static_cast<std::uint8_t>(filter);
-    switch (filter) {
-    case RowFilter::None:
-        std::memcpy(out, row, rowBytes);
-        break;
-    case RowFilter::Sub:
-        subRow(row, rowBytes, left, out);
-        break;
-    case RowFilter::Up:
-        upRow(row, prior, rowBytes, out);
-        break;
-    case RowFilter::Average:
-        if (prior == nullptr) {
-            std::memcpy(out, row, left);
-            for (std::size_t i = left; i < rowBytes; ++i)
-                out[i] = static_cast<std::uint8_t>(row[i] - (row[i - left] >> 1));
-        } else {
-            averageRow(row, prior, rowBytes, left, out);
-        }
-        break;
-    case RowFilter::Paeth:
-        paethRow(row, prior, rowBytes, left, out);
-        break;
+    // Above the first row there are zeros, where Paeth predicts from the
+    // left alone: that is Sub.
+    if (prior == nullptr) {
+        *out = static_cast<std::uint8_t>(RowFilter::Sub);
+        subRow(row, rowBytes, left, out + 1);
+    } else {
+        *out = static_cast<std::uint8_t>(RowFilter::Paeth);
+        paethRow(row, prior, rowBytes, left, out + 1);
     }
 }
 
@@ -149,7 +113,7 @@ std::size_t filteredSize(const FrameView& frame) {
     return (rowBytes + 1) * static_cast<std::size_t>(frame.height());
 }
 
-// Paeth on every row. Choosing per row among Sub, Up and Paeth by the usual
+// Choosing per row among Sub, Up and Paeth by the usual
 // estimate (the least sum of differences as signed bytes, taken over every
 // seventh byte) made the benchmark video's frames 1% larger, not smaller,
 // for 4 ms more a 1080p frame: Paeth won nearly every row it lost by little.
@@ -161,7 +125,7 @@ void filterPicture(const FrameView& frame, std::uint8_t* out) {
         const std::uint8_t* prior = nullptr;
         for (int y = 0; y < frame.height(); ++y, out += rowBytes + 1) {
             const std::uint8_t* row = frame.row(y);
-            filterRow(RowFilter::Paeth, row, prior, rowBytes, pixelBytes, out);
+            filterRow(row, prior, rowBytes, pixelBytes, out);
             prior = row;
         }
         return;
@@ -173,7 +137,7 @@ void filterPicture(const FrameView& frame, std::uint8_t* out) {
     std::uint8_t* prior = nullptr;
     for (int y = 0; y < frame.height(); ++y, out += rowBytes + 1) {
         bigEndianRow(frame.row(y), rowBytes, row);
-        filterRow(RowFilter::Paeth, row, prior, rowBytes, pixelBytes, out);
+        filterRow(row, prior, rowBytes, pixelBytes, out);
         std::uint8_t* used = row;
         row = prior != nullptr ? prior : rows.data() + rowBytes;
         prior = used;

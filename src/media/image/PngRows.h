@@ -12,13 +12,15 @@
 
 namespace strovane::png {
 
+// The filter types a row's first byte names.
 enum class RowFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
 
-// Writes the filter byte and rowBytes differences to out. prior is the
-// unfiltered row above, or null for the first row (taken as zeros).
-// pixelBytes is the distance to the left neighbour (3, 4, 6 or 8).
-void filterRow(RowFilter filter, const std::uint8_t* row, const std::uint8_t* prior, std::size_t rowBytes,
-               int pixelBytes, std::uint8_t* out);
+// Writes the filter byte and rowBytes differences to out: Paeth, which
+// deflates this program's pictures smallest. prior is the unfiltered row
+// above, or null for the first row (taken as zeros). pixelBytes is the
+// distance to the left neighbour (3, 4, 6 or 8).
+void filterRow(const std::uint8_t* row, const std::uint8_t* prior, std::size_t rowBytes, int pixelBytes,
+               std::uint8_t* out);
 
 // The size of the filtered image data: a filter byte per row and the row.
 std::size_t filteredSize(const FrameView& frame);

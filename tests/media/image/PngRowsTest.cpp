@@ -1,7 +1,7 @@
-// PNG's row filters against a reader's side of them written here from the
-// format's definition: every filter's rows, undone as a decoder undoes them,
-// give back the row exactly, at every pixel size and at widths that end
-// inside and outside the encoder's eight-byte steps.
+// PNG's row filter against a reader's side of it written here from the
+// format's definition: the rows, undone as a decoder undoes them, give back
+// the picture exactly, at every pixel size and at widths that end inside and
+// outside the encoder's eight-byte steps.
 
 #include "media/image/PngRows.h"
 
@@ -77,27 +77,22 @@ std::vector<std::vector<std::uint8_t>> trickyRows(std::size_t rowBytes, int rows
     return out;
 }
 
-TEST(PngRows, EveryFilterUndoesToTheSameRowsAtEveryPixelSizeAndWidth) {
-    const RowFilter filters[] = {RowFilter::None, RowFilter::Sub, RowFilter::Up, RowFilter::Average,
-                                 RowFilter::Paeth};
+TEST(PngRows, RowsUndoToTheSameRowsAtEveryPixelSizeAndWidth) {
     for (const int pixelBytes : {3, 4, 6, 8}) {
         // From one pixel (no byte with a left neighbour in a step) to rows
         // with and without a tail after the last whole step.
         for (const int width : {1, 2, 3, 5, 11, 64, 67, 331}) {
             const std::size_t rowBytes = static_cast<std::size_t>(width * pixelBytes);
             const auto rows = trickyRows(rowBytes, 6, static_cast<unsigned>(width * 10 + pixelBytes));
-            for (const RowFilter filter : filters) {
-                SCOPED_TRACE("pixel bytes " + std::to_string(pixelBytes) + ", width " +
-                             std::to_string(width) + ", filter " + std::to_string(static_cast<int>(filter)));
-                std::vector<std::uint8_t> above(rowBytes, 0);
-                for (std::size_t y = 0; y < rows.size(); ++y) {
-                    std::vector<std::uint8_t> filtered(rowBytes + 1);
-                    filterRow(filter, rows[y].data(), y == 0 ? nullptr : rows[y - 1].data(), rowBytes,
-                              pixelBytes, filtered.data());
-                    ASSERT_LE(filtered[0], 4);
-                    above = unfilter(filtered.data(), above, pixelBytes);
-                    ASSERT_EQ(above, rows[y]) << "row " << y;
-                }
+            SCOPED_TRACE("pixel bytes " + std::to_string(pixelBytes) + ", width " + std::to_string(width));
+            std::vector<std::uint8_t> above(rowBytes, 0);
+            for (std::size_t y = 0; y < rows.size(); ++y) {
+                std::vector<std::uint8_t> filtered(rowBytes + 1);
+                filterRow(rows[y].data(), y == 0 ? nullptr : rows[y - 1].data(), rowBytes, pixelBytes,
+                          filtered.data());
+                ASSERT_LE(filtered[0], 4);
+                above = unfilter(filtered.data(), above, pixelBytes);
+                ASSERT_EQ(above, rows[y]) << "row " << y;
             }
         }
     }
