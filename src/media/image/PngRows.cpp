@@ -113,10 +113,10 @@ std::size_t filteredSize(const FrameView& frame) {
     return (rowBytes + 1) * static_cast<std::size_t>(frame.height());
 }
 
-// Choosing per row among Sub, Up and Paeth by the usual
-// estimate (the least sum of differences as signed bytes, taken over every
-// seventh byte) made the benchmark video's frames 1% larger, not smaller,
-// for 4 ms more a 1080p frame: Paeth won nearly every row it lost by little.
+// Paeth on every row: choosing per row among Sub, Up and Paeth by the usual
+// estimate (the least sum of differences as signed bytes, over every seventh
+// byte) made the benchmark video's frames 1% larger, not smaller, for 4 ms
+// more a 1080p frame.
 void filterPicture(const FrameView& frame, std::uint8_t* out) {
     const int pixelBytes = frame.bytesPerPixel();
     const std::size_t rowBytes =
