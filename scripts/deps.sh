@@ -11,7 +11,7 @@ STROVANE_PACKAGES=(
   ccache
   # engine: FFmpeg's libraries and the image libraries
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
+  libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libtiff-dev libgif-dev libimagequant-dev libopenjp2-7-dev
   # the contact sheet's labels: FreeType and fontconfig draw Liberation Sans
   libfreetype-dev libfontconfig-dev
   # desktop program

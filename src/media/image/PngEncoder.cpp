@@ -1,127 +1,95 @@
-// PNG through libpng: RGB or RGBA (straight alpha), 8 or 16 bits a sample.
+// PNG: RGB or RGBA (straight alpha), 8 or 16 bits a sample. The rows are
+// filtered into one buffer and deflated by libdeflate in one call straight
+// into the file's single IDAT chunk; the chunks around it are written here.
 // Pictures whose colour is tagged (HDR kept as HDR) say so in a cICP chunk.
 
 #include "media/image/ImageEncoder.h"
+#include "media/image/PngChunks.h"
+#include "media/image/PngRows.h"
 
-#include "media/MediaError.h"
+#include <libdeflate.h>
 
-#include <png.h>
-
-#include <bit>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 
 namespace strovane {
 namespace {
 
-// Measured on 1080p video frames against the ffmpeg tool's PNGs (bench/):
-// the Paeth filter on every row with a fast zlib level gives smaller files in
-// less time than its unfiltered level-6 output. Choosing a filter per row
-// among Sub, Up and Paeth took twice as long for files no smaller: libpng
-// tries every candidate on every row.
-constexpr int CompressionLevel = 2;
-constexpr int RowFilters = PNG_FILTER_PAETH;
+// Measured per 1080p frame of the benchmark video (bench/video.sh) on the
+// 2-core build machine, CPU time of one thread, Paeth rows:
+//   level 1: 459 KB, 23 ms     level 2: 453 KB, 23 ms     level 3: 446 KB, 24 ms
+//   level 6: 432 KB, 36 ms     (libpng with zlib level 2 before: 535 KB, 52 ms by a profile)
+// The ffmpeg tool's PNGs of the same frames are about 600 KB. Deflate is
+// nearly all of the time at any level and levels 1 to 3 cost the same within
+// the noise; the smallest of them, 3, would gain 3%, so the fastest one is
+// kept for machines where the difference shows.
+constexpr int CompressionLevel = 1;
 
-struct PngFailure {
-    char message[256] = {};
+constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::size_t HeaderSize = 13;
+constexpr std::size_t ColourSize = 4;
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const noexcept {
+        libdeflate_free_compressor(compressor);
+    }
 };
 
-void onError(png_structp png, png_const_charp message) {
-    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-    std::strncpy(failure->message, message, sizeof failure->message - 1);
-    png_longjmp(png, 1);
+// One compressor per thread: it holds its match finder's tables (a few
+// hundred KB), which a call would otherwise allocate and clear every time.
+libdeflate_compressor& compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> ours;
+    if (!ours)
+        ours.reset(libdeflate_alloc_compressor(CompressionLevel));
+    if (!ours)
+        throw std::bad_alloc();
+    return *ours;
 }
 
-void onWarning(png_structp, png_const_charp) {}
-
-int colourType(const FrameView& frame) {
-    return frame.hasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-}
-
-// libpng 1.6.39 knows no cICP, so it goes out as an unknown chunk; being
-// unsafe to copy (upper-case last letter), libpng writes it only when told
-// to always keep it. Its place right after IHDR is before PLTE and IDAT, as
-// the chunk must be.
-void addColourChunk(png_structp png, png_infop info, ColourTags tags, png_byte* data) {
-    static constexpr png_byte Name[5] = {'c', 'I', 'C', 'P', '\0'};
-    data[0] = tags.primaries;
-    data[1] = tags.transfer;
-    data[2] = tags.matrix;
-    data[3] = tags.fullRange;
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, Name, 1);
-    png_unknown_chunk chunk{};
-    std::memcpy(chunk.name, Name, sizeof Name);
-    chunk.data = data;
-    chunk.size = 4;
-    chunk.location = PNG_HAVE_IHDR;
-    png_set_unknown_chunks(png, info, &chunk, 1);
-}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<EncodedPicture*>(png_get_io_ptr(png));
-    bool grown = true;
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (...) {
-        grown = false;
+std::uint8_t* writeHeader(const FrameView& frame, std::uint8_t* at) noexcept {
+    std::memcpy(at, Signature, sizeof Signature);
+    at += sizeof Signature;
+    std::uint8_t* data = at + 8;
+    png::putWord(data, static_cast<std::size_t>(frame.width()));
+    png::putWord(data + 4, static_cast<std::size_t>(frame.height()));
+    data[8] = frame.isDeep() ? 16 : 8;
+    data[9] = frame.hasAlpha() ? 6 : 2; // colour type: truecolour, with alpha or without
+    data[10] = 0;                       // deflate
+    data[11] = 0;                       // the five adaptive filters
+    data[12] = 0;                       // not interlaced
+    at = png::closeChunk(at, "IHDR", HeaderSize);
+    // cICP must come before PLTE and IDAT; right after IHDR it does.
+    if (frame.colourTags().known()) {
+        const ColourTags tags = frame.colourTags();
+        const std::uint8_t colour[ColourSize] = {tags.primaries, tags.transfer, tags.matrix, tags.fullRange};
+        std::memcpy(at + 8, colour, ColourSize);
+        at = png::closeChunk(at, "cICP", ColourSize);
     }
-    if (!grown)
-        png_error(png, "out of memory");
-}
-
-void flushNothing(png_structp) {}
-
-// libpng reports errors by longjmp, so this frame holds nothing with a
-// destructor; the caller owns the buffers.
-bool encodeRows(const FrameView& frame, png_bytep* rows, EncodedPicture* out, PngFailure* failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onError, onWarning);
-    if (png == nullptr) {
-        std::strcpy(failure->message, "out of memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        std::strcpy(failure->message, "out of memory");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width()), static_cast<png_uint_32>(frame.height()),
-                 frame.isDeep() ? 16 : 8, colourType(frame), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_byte colour[4];
-    if (frame.colourTags().known())
-        addColourChunk(png, info, frame.colourTags(), colour);
-    png_set_compression_level(png, CompressionLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, RowFilters);
-    png_write_info(png, info);
-    // PNG's samples are big-endian; the frame's words are the machine's.
-    if (frame.isDeep() && std::endian::native == std::endian::little)
-        png_set_swap(png);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return at;
 }
 
 class PngEncoder final : public ImageEncoder {
 public:
     bool writesDeepSamples() const noexcept override { return true; }
     EncodedPicture encode(const FrameView& frame) const override {
-        std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height()));
-        for (int y = 0; y < frame.height(); ++y)
-            rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(frame.row(y)); // libpng only reads them
-        EncodedPicture out;
-        // Two thirds of the raw size to start with; it grows where a frame needs more.
-        out.reserve(static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height()) *
-                    static_cast<std::size_t>(frame.bytesPerPixel()) * 2 / 3);
-        PngFailure failure;
-        if (!encodeRows(frame, rows.data(), &out, &failure))
-            throw MediaError({}, std::string("PNG encoder: ") + failure.message);
+        libdeflate_compressor& deflater = compressor();
+        const std::size_t filteredSize = png::filteredSize(frame);
+        const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
+        png::filterPicture(frame, filtered.get());
+
+        const std::size_t bound = libdeflate_zlib_compress_bound(&deflater, filteredSize);
+        const std::size_t extraChunks = bound / png::LongestChunk;
+        const std::size_t headerBound = sizeof Signature + 2 * png::ChunkFrame + HeaderSize + ColourSize;
+        // Room for deflate's worst case, about the filtered size; only the
+        // bytes the stream takes are written.
+        EncodedPicture out(headerBound + bound + (extraChunks + 2) * png::ChunkFrame);
+        std::uint8_t* const idat = writeHeader(frame, out.data());
+        const std::size_t streamSize =
+            libdeflate_zlib_compress(&deflater, filtered.get(), filteredSize, idat + 8, bound);
+        std::uint8_t* const end = idat + png::writeDataChunks(idat, streamSize);
+        std::uint8_t* const trailer = png::closeChunk(end, "IEND", 0);
+        out.resize(static_cast<std::size_t>(trailer - out.data()));
         return out;
     }
 };
