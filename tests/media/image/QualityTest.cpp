@@ -4,9 +4,15 @@
 #include "media/image/ImageFormats.h"
 
 #include "ImageTestSupport.h"
+#include "support/JpegSampling.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -32,6 +38,39 @@ TEST(Quality, JpegIsBaselineJfifAtLeast38dB) {
     const double db = psnr(readWithImageMagick(dir / "f.jpeg", "jpeg"), toPicture(frame));
     RecordProperty("psnr_db", std::to_string(db));
     EXPECT_GE(db, 38.0);
+}
+
+TEST(Quality, JpegChromaSamplingIsWrittenAsAskedAndHalvedColourIsSmaller) {
+    // The writer's default keeps every pixel's colour; halved colour must say
+    // so in the frame header (or readers would stretch the picture's colour)
+    // and stay well above the ffmpeg tool's 4:2:0 JPEGs (34.7 dB on video).
+    struct Case {
+        const char* name;
+        std::optional<EncodeSettings> settings; // none: the writer's default
+        std::vector<int> factors;
+        double minDb;
+    };
+    const std::vector<Case> cases = {
+        {"default", std::nullopt, {0x11, 0x11, 0x11}, 38.0},
+        {"444", EncodeSettings{ChromaSampling::Full}, {0x11, 0x11, 0x11}, 38.0},
+        {"420", EncodeSettings{ChromaSampling::Half}, {0x22, 0x11, 0x11}, 36.0},
+    };
+    TempDir dir;
+    const FrameBits frame = naturalFrame();
+    std::map<std::string, std::size_t> sizes;
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / (std::string(c.name) + ".jpeg");
+        ImageFile writer = c.settings ? ImageFile(DefaultBackground, *c.settings) : ImageFile();
+        (writer.*findImageFormat("jpeg")->save)(frame, file.string());
+        const std::string bytes = readFile(file);
+        sizes[c.name] = bytes.size();
+        EXPECT_EQ(jpegSamplingFactors(bytes), c.factors) << c.name;
+        const double db = psnr(readWithImageMagick(file, "jpeg"), toPicture(frame));
+        std::printf("JPEG %s: %zu bytes, %.2f dB\n", c.name, bytes.size(), db);
+        EXPECT_GE(db, c.minDb) << c.name;
+    }
+    EXPECT_EQ(sizes["default"], sizes["444"]);
+    EXPECT_LT(sizes["420"], sizes["444"] * 3 / 4);
 }
 
 TEST(Quality, GifIsNoFurtherFromTheFrameThanTheFfmpegToolsGif) {
