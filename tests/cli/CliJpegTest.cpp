@@ -31,16 +31,15 @@ TEST(CliJpeg, SubsamplingIsWrittenAsAskedByExtractAndFrame) {
     for (const Case& c :
          {Case{"", Full}, Case{"--jpeg-subsampling 444", Full}, Case{"--jpeg-subsampling 420", Half}}) {
         TempDir dir;
-        const CliResult r =
-            runCli("extract " + video + " --quiet --to 2 --format jpeg " + c.option, dir.path());
+        const CliResult r = runCli("extract " + video + " --quiet --format jpeg " + c.option, dir.path());
         ASSERT_EQ(r.exitCode, 0) << c.option << ": " << r.err;
-        const std::string written = readFile(dir / fixture.stem() / "Frame2.jpeg");
+        const std::string written = readFile(dir / fixture.stem() / "Frame1.jpeg");
         EXPECT_EQ(jpegSamplingFactors(written), c.factors) << c.option;
         (c.factors == Half ? halfSize : fullSize) = written.size();
 
         // frame writes the same file, also to standard output.
         const CliResult one =
-            runCli("frame " + video + " --number 2 --format jpeg --out - " + c.option, dir.path());
+            runCli("frame " + video + " --number 1 --format jpeg --out - " + c.option, dir.path());
         ASSERT_EQ(one.exitCode, 0) << c.option << ": " << one.err;
         EXPECT_EQ(one.out, written) << c.option;
     }
@@ -50,7 +49,7 @@ TEST(CliJpeg, SubsamplingIsWrittenAsAskedByExtractAndFrame) {
 TEST(CliJpeg, SubsamplingRefusesOtherValuesAndFormatsNamingTheOption) {
     TempDir dir;
     const std::string video = shellQuote(fixtureVideo(Fixture::Bars709Tagged));
-    for (const std::string command :
+    for (const std::string& command :
          {"extract " + video + " --quiet", "frame " + video + " --number 1 --out f"}) {
         for (const std::string options :
              {"--format jpeg --jpeg-subsampling 422", "--format jpeg --jpeg-subsampling 4:2:0",
