@@ -10,7 +10,8 @@
 # Environment: RUNS (rounds, default 5), WARMUP=0 (no warm-up round), VIDEO (use this
 # file instead of making one), BENCH_4K=1 (a 2 s 4K video: bench/video.sh),
 # LONG=0 (skip the 3-minute memory run),
-# STROVANE_BUILD_DIR (default build).
+# STROVANE_BUILD_DIR (default build), JPEG_SUBSAMPLING=420 (our JPEGs with the
+# colour halved, as the ffmpeg tool's are; default 444).
 #
 # Columns: our and ffmpeg's median wall time, speed ratio (ffmpeg / ours, more
 # is faster), total output size ratio (ours / ffmpeg), our peak memory (max
@@ -115,6 +116,7 @@ for format in "${formats[@]}"; do
   e=${ext[$format]:?unknown format $format}
   mkdir -p "$ours" "$theirs"
   our_cmd="$cli extract --quiet --overwrite --format $format --out $ours $video"
+  [[ $format != jpeg || -z ${JPEG_SUBSAMPLING:-} ]] || our_cmd+=" --jpeg-subsampling $JPEG_SUBSAMPLING"
   # shellcheck disable=SC2086 # the options are words
   their_cmd="ffmpeg -nostdin -v error -y -i $video ${ffmpeg_opts[$format]} $theirs/Frame%d.$e"
   floor_cmd="ffmpeg -nostdin -v error -i $video -f null -"

@@ -66,6 +66,7 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"background", true},
                                            {"depth", true},
                                            {"hdr", true},
+                                           {"jpeg-subsampling", true},
                                            {"name", true},
                                            {"manifest", true},
                                            {"list", true},
@@ -85,6 +86,7 @@ int runExtract(const std::vector<std::string>& words) {
     settings.select = selectionOptions(args);
     settings.pictures = pictureOptions(args, *settings.format);
     settings.background = backgroundOption(args);
+    settings.encoding = encodeOptions(args, *settings.format);
     settings.name = nameOption(args);
     settings.overwrite = args.has("overwrite");
     settings.skipExisting = args.has("skip-existing");

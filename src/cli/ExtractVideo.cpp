@@ -43,7 +43,7 @@ FrameWriterPool::WriteFunction pictureWriter(const ExtractSettings& settings, st
         if (present && isWholePicture(path, format)) {
             ++kept;
         } else {
-            (ImageFile(settings.background).*format.save)(bits, path);
+            (ImageFile(settings.background, settings.encoding).*format.save)(bits, path);
             if (present)
                 ++rewritten;
             if (settings.written != nullptr)

@@ -19,6 +19,7 @@ struct ExtractSettings {
     FrameSelection select;
     PictureOptions pictures;
     Colour background = DefaultBackground; // under pictures with alpha, in formats without it
+    EncodeSettings encoding;
     naming::NamePattern name;
     bool overwrite = false;
     bool skipExisting = false;

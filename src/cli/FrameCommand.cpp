@@ -54,7 +54,8 @@ int runFrame(const std::vector<std::string>& words) {
                                                   {"deinterlace", false},
                                                   {"background", true},
                                                   {"depth", true},
-                                                  {"hdr", true}});
+                                                  {"hdr", true},
+                                                  {"jpeg-subsampling", true}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -69,6 +70,7 @@ int runFrame(const std::vector<std::string>& words) {
     // Times are 64-bit: a time-lapse passes 2^31 ms within a month.
     const auto time = args.number("time", 0, std::numeric_limits<std::int64_t>::max() / 1000);
     const Colour background = backgroundOption(args);
+    const EncodeSettings encoding = encodeOptions(args, format);
 
     VideoFile video;
     video.SetPictureOptions(pictureOptions(args, format));
@@ -82,11 +84,11 @@ int runFrame(const std::vector<std::string>& words) {
         bits = frameAt(video, *time);
     }
     if (*out == "-") {
-        writeToStandardOutput(encodePicture(bits, format, "standard output", background));
+        writeToStandardOutput(encodePicture(bits, format, "standard output", background, encoding));
         return ExitOk;
     }
     InputGuard(args.video).check(*out);
-    ImageFile writer(background);
+    ImageFile writer(background, encoding);
     (writer.*format.save)(bits, *out);
     return ExitOk;
 }

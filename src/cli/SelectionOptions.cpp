@@ -119,6 +119,20 @@ PictureOptions pictureOptions(const Arguments& args, const ImageFormat& format) 
     return options;
 }
 
+EncodeSettings encodeOptions(const Arguments& args, const ImageFormat& format) {
+    EncodeSettings settings;
+    const auto sampling = args.value("jpeg-subsampling");
+    if (!sampling)
+        return settings;
+    if (*sampling != "444" && *sampling != "420")
+        throw UsageError("--jpeg-subsampling wants 444 or 420, not \"" + *sampling + "\"");
+    if (format.encoder != findImageFormat("jpeg")->encoder)
+        throw UsageError("--jpeg-subsampling needs --format jpeg: " + std::string(format.name) +
+                         " pictures keep every pixel's colour");
+    settings.jpegChroma = *sampling == "420" ? ChromaSampling::Half : ChromaSampling::Full;
+    return settings;
+}
+
 Colour backgroundOption(const Arguments& args) {
     const auto text = args.value("background");
     if (!text)

@@ -25,6 +25,10 @@ std::string emptyRangeReason(const FrameSelection& select, VideoFile& video);
 // UsageError naming the option and the format otherwise.
 PictureOptions pictureOptions(const Arguments& args, const ImageFormat& format);
 
+// --jpeg-subsampling 444|420 (444 when not given); UsageError for any other
+// value, or for a format other than JPEG, whose pictures it would not touch.
+EncodeSettings encodeOptions(const Arguments& args, const ImageFormat& format);
+
 // --background: the colour pictures with alpha are laid over in formats
 // without it (white when not given).
 Colour backgroundOption(const Arguments& args);

@@ -15,7 +15,7 @@ std::string commandUsage(const std::string& command) {
                    "strovane-cli extract VIDEO... [--list FILE] [--shard K/N] [--format FMT] [--out DIR]\n"
                    "                     [--from F] [--to F] [--every N] [--fps R] [--keyframes]\n"
                    "                     [--square-pixels] [--deinterlace] [--background COLOR]\n"
-                   "                     [--depth 8|16] [--hdr MODE]\n"
+                   "                     [--depth 8|16] [--hdr MODE] [--jpeg-subsampling 444|420]\n"
                    "                     [--name PATTERN] [--manifest FILE] [--skip-existing]\n"
                    "                     [--overwrite] [--sync] [--quiet]\n"
                    "  Writes frames as DIR/<video name>/Frame<k>.<ext>, k the frame's number in the\n"
@@ -46,6 +46,9 @@ std::string commandUsage(const std::string& command) {
                "  --hdr MODE      HDR video (PQ, HLG): tonemap (default) to SDR BT.709, or keep its\n"
                "                  transfer and primaries, told inside the picture; keep implies\n"
                "                  --depth 16\n"
+               "  --jpeg-subsampling 444|420  colour of JPEG pictures at every pixel (444,\n"
+               "                  default), or halved both ways (420: a third smaller, as the\n"
+               "                  ffmpeg tool and cameras write them)\n"
                "  --name PATTERN  picture names with one %d field, as frame_%06d (default: Frame%d)\n"
                "  --manifest FILE one row per picture (video, file, frame, time_ms, timestamp,\n"
                "                  keyframe, bytes) as .csv or .jsonl, written whole at the end\n"
@@ -60,7 +63,7 @@ std::string commandUsage(const std::string& command) {
         return std::string(
                    "strovane-cli frame VIDEO (--number K | --time MS) --out FILE [--format FMT]\n"
                    "                   [--square-pixels] [--deinterlace] [--background COLOR]\n"
-                   "                   [--depth 8|16] [--hdr MODE]\n"
+                   "                   [--depth 8|16] [--hdr MODE] [--jpeg-subsampling 444|420]\n"
                    "  Writes one frame to FILE (used as given; no extension is added), or to\n"
                    "  standard output when FILE is -. An existing FILE must be a regular file.\n"
                    "  --number K    the K-th frame, counting from 1\n"
@@ -72,6 +75,7 @@ std::string commandUsage(const std::string& command) {
                    "                   (default: white)\n"
                    "  --depth 8|16     bits a sample (default 8); 16 for png and tif only\n"
                    "  --hdr MODE       HDR video: tonemap (default) to SDR, or keep (16-bit png, tif)\n"
+                   "  --jpeg-subsampling 444|420  JPEG colour at every pixel (default) or halved\n"
                    "  --format FMT  ") +
                formatChoices() + "\n";
     if (command == "sheet")

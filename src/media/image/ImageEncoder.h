@@ -33,11 +33,29 @@ template <typename T> struct UnfilledAllocator : std::allocator<T> {
 
 using EncodedPicture = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
 
+// How a JPEG keeps colour: at every pixel (4:4:4, the default), or at one
+// pixel in four, halved both ways (4:2:0), as cameras and the ffmpeg tool's
+// JPEGs do: a third smaller, and quicker to write, for colour edges a little
+// softer.
+enum class ChromaSampling { Full, Half };
+
+// What a user may choose about the pictures beyond their format. Encoders
+// of formats a setting does not apply to ignore it.
+struct EncodeSettings {
+    ChromaSampling jpegChroma = ChromaSampling::Full;
+    bool operator==(const EncodeSettings&) const = default;
+};
+
 class ImageEncoder {
 public:
     virtual ~ImageEncoder() = default;
     // Throws MediaError with an empty path and the reason; the writer adds the path.
     virtual EncodedPicture encode(const FrameView& frame) const = 0;
+    // The same with the user's settings; encoders that have none to follow
+    // encode as above.
+    virtual EncodedPicture encode(const FrameView& frame, const EncodeSettings&) const {
+        return encode(frame);
+    }
     // Whether encode() takes 16-bit frames (Rgb48, Rgba64) and keeps their
     // depth; the writer gives the others none.
     virtual bool writesDeepSamples() const noexcept { return false; }

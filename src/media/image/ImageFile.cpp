@@ -39,7 +39,7 @@ bool encoderTakes(const FrameView& view, const ImageFormat& format) {
 }
 
 EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour background,
-                      const std::string& name) {
+                      const EncodeSettings& settings, const std::string& name) {
     if (frame.view().empty())
         throw MediaError(name, "no picture");
     try {
@@ -47,7 +47,7 @@ EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour 
         const FrameView view = pixels.view();
         if (!encoderTakes(view, format))
             throw MediaError(name, "the frame's pixel format is not one the picture writer knows");
-        return format.encoder().encode(view);
+        return format.encoder().encode(view, settings);
     } catch (const MediaError& error) {
         throw MediaError(name, error.reason());
     } catch (const std::bad_alloc&) {
@@ -56,8 +56,8 @@ EncodedPicture encode(const FrameBits& frame, const ImageFormat& format, Colour 
 }
 
 void writePicture(const FrameBits& frame, const std::string& path, const ImageFormat& format,
-                  Colour background) {
-    const EncodedPicture bytes = encode(frame, format, background, path);
+                  Colour background, const EncodeSettings& settings) {
+    const EncodedPicture bytes = encode(frame, format, background, settings, path);
     try {
         writeFileAtomically(path, bytes);
     } catch (const std::bad_alloc&) {
@@ -76,15 +76,15 @@ const ImageFormat& formatOf(const ImageEncoder& (*encoder)()) {
 } // namespace
 
 EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name,
-                             Colour background) {
-    return encode(frame, format, background, name);
+                             Colour background, const EncodeSettings& settings) {
+    return encode(frame, format, background, settings, name);
 }
 
 #define STROVANE_SAVE_OPERATION(operation, encoder, ...)                                                     \
     const ImageEncoder& encoder();                                                                           \
     void ImageFile::operation(const FrameBits& frame, const std::string& path) {                             \
         static const ImageFormat& format = formatOf(&encoder);                                               \
-        writePicture(frame, path, format, m_background);                                                     \
+        writePicture(frame, path, format, m_background, m_settings);                                         \
     }
 STROVANE_IMAGE_FORMATS(STROVANE_SAVE_OPERATION)
 #undef STROVANE_SAVE_OPERATION

@@ -17,6 +17,7 @@
 
 #include "media/FrameBits.h"
 #include "media/image/Background.h"
+#include "media/image/ImageEncoder.h"
 #include "media/image/ImageFormatRows.h"
 
 #include <string>
@@ -25,7 +26,8 @@ namespace strovane {
 
 class ImageFile {
 public:
-    explicit ImageFile(Colour background = DefaultBackground) : m_background(background) {}
+    explicit ImageFile(Colour background = DefaultBackground, EncodeSettings settings = {})
+        : m_background(background), m_settings(settings) {}
 
 #define STROVANE_SAVE_OPERATION(operation, ...)                                                              \
     void operation(const FrameBits& frame, const std::string& path);
@@ -34,6 +36,7 @@ public:
 
 private:
     Colour m_background;
+    EncodeSettings m_settings;
 };
 
 } // namespace strovane

@@ -65,7 +65,7 @@ struct ImageFormat {
 // reason when the frame cannot be encoded; an empty frame is "no picture".
 // A frame with alpha goes over the background where the format has no alpha.
 EncodedPicture encodePicture(const FrameBits& frame, const ImageFormat& format, const std::string& name,
-                             Colour background = DefaultBackground);
+                             Colour background = DefaultBackground, const EncodeSettings& settings = {});
 
 // All the formats, in their rows' order.
 std::span<const ImageFormat> imageFormats();

@@ -18,7 +18,8 @@ namespace strovane {
 namespace {
 
 // Quality 90 with full-resolution colour keeps natural video frames well
-// above 38 dB PSNR; halving the chroma costs 2 to 4 dB on saturated edges.
+// above 38 dB PSNR; halving the chroma (when asked) costs 2 to 4 dB on
+// saturated edges.
 constexpr int Quality = 90;
 
 // libjpeg reports errors by longjmp: everything it touches lives in this
@@ -72,7 +73,7 @@ void endOutput(j_compress_ptr cinfo) {
     job.bytes.resize(job.bytes.size() - job.destination.free_in_buffer);
 }
 
-bool encodeRows(const FrameView& frame, JpegJob* job) {
+bool encodeRows(const FrameView& frame, ChromaSampling chroma, JpegJob* job) {
     job->cinfo.err = jpeg_std_error(&job->errors);
     job->errors.error_exit = onError;
     job->errors.emit_message = onMessage;
@@ -93,9 +94,12 @@ bool encodeRows(const FrameView& frame, JpegJob* job) {
     job->cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&job->cinfo);
     jpeg_set_quality(&job->cinfo, Quality, TRUE);
+    // Sampling factors are relative: luma at 2x2 against chroma at 1x1
+    // keeps one chroma sample per 2x2 pixels.
+    const int lumaFactor = chroma == ChromaSampling::Half ? 2 : 1;
     for (int c = 0; c < 3; ++c) {
-        job->cinfo.comp_info[c].h_samp_factor = 1;
-        job->cinfo.comp_info[c].v_samp_factor = 1;
+        job->cinfo.comp_info[c].h_samp_factor = c == 0 ? lumaFactor : 1;
+        job->cinfo.comp_info[c].v_samp_factor = c == 0 ? lumaFactor : 1;
     }
     // Optimal Huffman tables would save 8% of the bytes but need the whole
     // picture's coefficients kept for a second pass: a third of the
@@ -121,14 +125,16 @@ bool encodeRows(const FrameView& frame, JpegJob* job) {
 
 class JpegEncoder final : public ImageEncoder {
 public:
-    EncodedPicture encode(const FrameView& frame) const override {
+    EncodedPicture encode(const FrameView& frame) const override { return encode(frame, EncodeSettings{}); }
+
+    EncodedPicture encode(const FrameView& frame, const EncodeSettings& settings) const override {
         if (frame.width() > JPEG_MAX_DIMENSION || frame.height() > JPEG_MAX_DIMENSION)
             throw MediaError({}, "the picture is too large for JPEG (at most 65500 pixels a side)");
         auto job = std::make_unique<JpegJob>();
         // About what a natural frame at this quality takes; grown when short.
         job->bytes.resize(std::max<std::size_t>(16384, static_cast<std::size_t>(frame.width()) *
                                                            static_cast<std::size_t>(frame.height()) / 4));
-        if (!encodeRows(frame, job.get()))
+        if (!encodeRows(frame, settings.jpegChroma, job.get()))
             throw MediaError({}, std::string("JPEG encoder: ") + job->message);
         return std::move(job->bytes);
     }

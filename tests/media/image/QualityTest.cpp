@@ -4,11 +4,16 @@
 #include "media/image/ImageFormats.h"
 
 #include "ImageTestSupport.h"
+#include "support/JpegSampling.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -34,6 +39,53 @@ TEST(Quality, JpegIsBaselineJfifAtLeast38dB) {
     const double db = psnr(readWithImageMagick(dir / "f.jpeg", "jpeg"), toPicture(frame));
     RecordProperty("psnr_db", std::to_string(db));
     EXPECT_GE(db, 38.0);
+}
+
+TEST(Quality, JpegChromaSamplingIsWrittenAsAskedAndHalvedColourIsSmaller) {
+    // The writer's default keeps every pixel's colour. Halved colour must say
+    // so in the frame header (or readers would misplace the picture's
+    // colour), and come no further from the frame than the ffmpeg tool's
+    // JPEG, which halves it too when it writes video frames.
+    struct Case {
+        const char* name;
+        std::optional<EncodeSettings> settings; // none: the writer's default
+        std::vector<int> factors;
+    };
+    const std::vector<Case> cases = {
+        {"default", std::nullopt, {0x11, 0x11, 0x11}},
+        {"444", EncodeSettings{ChromaSampling::Full}, {0x11, 0x11, 0x11}},
+        {"420", EncodeSettings{ChromaSampling::Half}, {0x22, 0x11, 0x11}},
+    };
+    TempDir dir;
+    const FrameBits frame = naturalFrame();
+    const Picture expected = toPicture(frame);
+    std::map<std::string, std::size_t> sizes;
+    std::map<std::string, double> db;
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / (std::string(c.name) + ".jpeg");
+        ImageFile writer = c.settings ? ImageFile(DefaultBackground, *c.settings) : ImageFile();
+        (writer.*findImageFormat("jpeg")->save)(frame, file.string());
+        const std::string bytes = readFile(file);
+        sizes[c.name] = bytes.size();
+        EXPECT_EQ(jpegSamplingFactors(bytes), c.factors) << c.name;
+        db[c.name] = psnr(readWithImageMagick(file, "jpeg"), expected);
+        std::printf("JPEG %s: %zu bytes, %.2f dB\n", c.name, bytes.size(), db[c.name]);
+    }
+    EXPECT_EQ(sizes["default"], sizes["444"]);
+    EXPECT_LT(sizes["420"], sizes["444"] * 3 / 4);
+    EXPECT_GE(db["444"], 38.0);
+
+    const CommandResult made =
+        runCommand("ffmpeg -nostdin -v error -y -i " + shellQuote(naturalFramePath().string()) +
+                   " -pix_fmt yuvj420p -q:v 2 " + shellQuote((dir / "ffmpeg.jpeg").string()) + " 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string theirs = readFile(dir / "ffmpeg.jpeg");
+    ASSERT_EQ(jpegSamplingFactors(theirs), cases.back().factors) << "the ffmpeg tool's JPEG is not 4:2:0";
+    const double theirDb = psnr(readWithImageMagick(dir / "ffmpeg.jpeg", "jpeg"), expected);
+    std::printf("JPEG ffmpeg tool -q:v 2: %zu bytes, %.2f dB\n", theirs.size(), theirDb);
+    // libjpeg averages each 2x2 block's colour where the tool's scaler filters
+    // it: 0.2 dB apart on this frame, either way round on video frames.
+    EXPECT_GE(db["420"], theirDb - 0.5);
 }
 
 TEST(Quality, GifIsNoFurtherFromTheFrameThanTheFfmpegToolsGif) {
