@@ -54,6 +54,9 @@ public:
     // readError()); throws MediaError when the deadline passed.
     bool read(AVPacket* packet);
     const std::string& readError() const noexcept { return m_readError; }
+    // Nothing has been read through read() since the file was opened: its
+    // first packet is still the next one.
+    bool unread() const noexcept { return !m_read; }
 
 private:
     static int interrupted(void* self) noexcept;
@@ -67,6 +70,7 @@ private:
     std::function<bool()> m_stopTest;
     std::chrono::steady_clock::time_point m_deadline;
     std::string m_readError;
+    bool m_read = false;
     int m_video = -1;
     int m_audio = -1;
     // Declared before m_format: the format context must go first, it reads through it.

@@ -93,6 +93,15 @@ public:
     // Kept for every file opened after (by Open: CheckFile ignores them).
     // The default: the stored pixels, as decoded.
     void SetPictureOptions(PictureOptions options) { m_pictures = options; }
+    // For a caller whose first move is a seek (one picture from the middle
+    // of a file): Open then leaves frame 1 undecoded where frames are named
+    // by their own times, and the first frame decoded, wherever the seek
+    // lands, proves that the file decodes and gives the picture's size,
+    // shape and orientation. FrameWidth, FrameHeight and PixelAspect are
+    // known once a frame has been read. A file none of whose frames decode
+    // fails at that first read with the message Open would have given.
+    // Kept for every file opened after (by Open: CheckFile decodes frame 1).
+    void SetSeekFirst(bool on) { m_seekFirst = on; }
 
     // The next frame, or an empty buffer after the last frame (and for a file
     // without video). Never waits for the count pass: until it is in, frames
@@ -239,6 +248,7 @@ private:
     std::unique_ptr<Impl> m_checked; // what CheckFile opened, for this object's next Open
     const std::atomic<bool>* m_stop = nullptr;
     PictureOptions m_pictures;
+    bool m_seekFirst = false;
 };
 
 } // namespace strovane
