@@ -92,6 +92,7 @@ int runFrame(const std::vector<std::string>& words) {
     video.SetPictureOptions(pictureOptions(args, format));
     // The seek comes first: frame 1 need not be decoded on the way.
     video.SetSeekFirst(true);
+    video.SetCountFirst(true);
     video.Open(args.video);
     if (!video.HasVideo())
         throw MediaError(args.video, "has no video track");

@@ -185,7 +185,7 @@ void InputFile::chooseStreams() {
 
 bool InputFile::read(AVPacket* packet) {
     arm(ReadBudget);
-    m_read = true;
+    m_atStart = false;
     for (;;) {
         const int rc = av_read_frame(m_format.get(), packet);
         if (rc == 0) {

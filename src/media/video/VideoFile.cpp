@@ -61,7 +61,7 @@ void VideoFile::Impl::openDecoder() {
     lastDecodedNumber = 0;
     // A file not read from since it was opened is at the top already:
     // opening it again would probe it and read its header again for nothing.
-    if (decoder && input->unread()) {
+    if (decoder && input->atStart()) {
         decoder->keepKeyframesOnly(keyframesOnly);
         return;
     }
@@ -76,7 +76,7 @@ void VideoFile::Impl::openDecoder() {
 }
 
 std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path, const std::atomic<bool>* stop,
-                                                       bool seekFirst) {
+                                                       bool seekFirst, bool countFirst) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->identity = ff::identityOf(path);
@@ -84,8 +84,9 @@ std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path, 
     impl->openDecoder();
     if (const AVStream* st = impl->videoStream()) {
         impl->timeBase = st->time_base;
-        // The count pass reads the whole file: it runs beside the decoding of frame 1.
-        impl->indexPass = ff::claimFrameIndex(path, stop);
+        // The count pass reads the whole file: it runs beside the decoding of
+        // frame 1. (Asked to count first, a sample table is read here.)
+        impl->indexPass = ff::claimFrameIndex(path, stop, countFirst ? impl->input.get() : nullptr);
         if (seekFirst) {
             impl->firstUndecoded = true;
             return impl;
@@ -158,7 +159,7 @@ void VideoFile::Open(const std::string& path) {
         SetStopFlag(m_stop);
     } else {
         checked.reset();
-        m_impl = Impl::open(path, m_stop, m_seekFirst);
+        m_impl = Impl::open(path, m_stop, m_seekFirst, m_countFirst);
     }
     m_impl->pictures = m_pictures;
     m_impl->applyPictures();

@@ -102,6 +102,13 @@ public:
     // fails at that first read with the message Open would have given.
     // Kept for every file opened after (by Open: CheckFile decodes frame 1).
     void SetSeekFirst(bool on) { m_seekFirst = on; }
+    // For a caller that wants the frame count (or a seek) at once, not while
+    // it shows frame 1: where the count pass needs only the file's sample
+    // table (MP4, QuickTime), Open reads it from the demuxer it opened, on
+    // the caller's thread, instead of opening the file again for the pass.
+    // Elsewhere the pass runs beside as always. Kept for every file opened
+    // after (by Open).
+    void SetCountFirst(bool on) { m_countFirst = on; }
 
     // The next frame, or an empty buffer after the last frame (and for a file
     // without video). Never waits for the count pass: until it is in, frames
@@ -249,6 +256,7 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     PictureOptions m_pictures;
     bool m_seekFirst = false;
+    bool m_countFirst = false;
 };
 
 } // namespace strovane

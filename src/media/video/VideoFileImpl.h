@@ -87,9 +87,9 @@ struct VideoFile::Impl {
     }
 
     // Opens path as Open does (the count pass claimed; frame 1 decoded
-    // unless seekFirst, see SetSeekFirst).
+    // unless seekFirst, see SetSeekFirst; countFirst, see SetCountFirst).
     static std::unique_ptr<Impl> open(const std::string& path, const std::atomic<bool>* stop,
-                                      bool seekFirst = false);
+                                      bool seekFirst = false, bool countFirst = false);
     // The size, shape and orientation of the pictures, from the first frame
     // decoded, and the picture options applied to them.
     void adoptFirst(const AVFrame& first);
