@@ -13,8 +13,8 @@
 #
 # Environment: RUNS (rounds, default 5, after one warm-up round), VIDEO (use
 # this file instead of making one), FORMAT (default png), STROVANE_BUILD_DIR
-# (default build), BEFORE (another strovane-cli, e.g. an older build, timed
-# beside ours).
+# (default build), CLI (time this strovane-cli instead of building one),
+# BEFORE (another strovane-cli, e.g. an older build, timed beside ours).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/video.sh
@@ -26,10 +26,14 @@ BEFORE=${BEFORE:-}
 for tool in ffmpeg ffprobe python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
 done
-[[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
-cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+if [[ -n ${CLI:-} ]]; then
+  cli=$(realpath "$CLI")
+else
+  [[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
+  cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+fi
 [[ -z $BEFORE ]] || BEFORE=$(realpath "$BEFORE")
 
 work=$(mktemp -d)

@@ -49,8 +49,8 @@ FrameBits frameAt(VideoFile& video, std::int64_t ms) {
 }
 
 // --fast: the keyframe at or before frame k, the same picture a full
-// extraction writes for that keyframe; decoding it takes none of the frames
-// between it and k.
+// extraction writes for that keyframe; the frames between it and k are not
+// decoded.
 FrameBits keyframeBefore(VideoFile& video, int k) {
     const int key = video.KeyframeAtOrBefore(std::min(k, video.FrameCount()));
     video.SeekFrame(key);

@@ -66,7 +66,7 @@ std::string commandUsage(const std::string& command) {
                    "  --number K    the K-th frame, counting from 1\n"
                    "  --time MS     the frame shown at MS milliseconds\n"
                    "  --fast        not exact: the keyframe at or before that frame instead,\n"
-                   "                which is decoded alone (a thumbnail, quickly)\n"
+                   "                where decoding starts and stops (a thumbnail, quickly)\n"
                    "  --square-pixels  scale the picture to the shape the video is shown in\n"
                    "  --deinterlace    deinterlace the frame if it is flagged interlaced (bwdif)\n"
                    "  --background COLOR  under transparent parts, in formats without\n"
