@@ -99,7 +99,8 @@ public:
     // lands, proves that the file decodes and gives the picture's size,
     // shape and orientation. FrameWidth, FrameHeight and PixelAspect are
     // known once a frame has been read. A file none of whose frames decode
-    // fails at that first read with the message Open would have given.
+    // fails at that first read (or FrameCount, where it counts none) with
+    // the message Open would have given.
     // Kept for every file opened after (by Open: CheckFile decodes frame 1).
     void SetSeekFirst(bool on) { m_seekFirst = on; }
     // For a caller that wants the frame count (or a seek) at once, not while
