@@ -65,14 +65,20 @@ TEST_P(SampleTableFixture, GivesTheIndexOfAPassReadingEverySample) {
 struct ReadFrame {
     int number;
     std::int64_t time;
-    std::vector<std::byte> pixels;
+    std::vector<std::uint8_t> pixels; // row by row, without the padding at their ends
     bool operator==(const ReadFrame&) const = default;
 };
 
 std::vector<ReadFrame> readAll(VideoFile& video) {
     std::vector<ReadFrame> frames;
-    for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits())
-        frames.push_back({video.CurrentFrame(), video.CurrentTime(), {f.bytes().begin(), f.bytes().end()}});
+    for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits()) {
+        const FrameView v = f.view();
+        ReadFrame frame{video.CurrentFrame(), video.CurrentTime(), {}};
+        const auto rowBytes = static_cast<std::size_t>(v.width() * v.bytesPerPixel());
+        for (int y = 0; y < v.height(); ++y)
+            frame.pixels.insert(frame.pixels.end(), v.row(y), v.row(y) + rowBytes);
+        frames.push_back(std::move(frame));
+    }
     return frames;
 }
 
@@ -96,8 +102,15 @@ TEST_P(SampleTableFixture, ReadFromTheFileAsOpenedLeavesEveryFrameToBeRead) {
         counted.SetSeekFirst(seekFirst);
         counted.Open(copy.string());
         EXPECT_TRUE(counted.KnownFrameCount().has_value()) << "the count is known once opened";
+        const std::vector<ReadFrame> read = readAll(counted);
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].number, expected[i].number);
+            EXPECT_EQ(read[i].time, expected[i].time) << "frame " << read[i].number;
+            EXPECT_TRUE(read[i].pixels == expected[i].pixels) << "frame " << read[i].number << " differs";
+        }
+        // (Counted to the end as read: what decodes decides a cut-off file's count.)
         EXPECT_EQ(counted.FrameCount(), usual.FrameCount());
-        EXPECT_TRUE(readAll(counted) == expected);
     }
 }
 
