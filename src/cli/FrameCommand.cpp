@@ -7,6 +7,7 @@
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -28,18 +29,34 @@ FrameBits frameNumber(VideoFile& video, int k) {
     return bits;
 }
 
-// The frame on screen at ms, or a failure naming the length; past the end of
-// the last frame nothing is on screen.
-FrameBits frameAt(VideoFile& video, std::int64_t ms) {
+// Past the end of the last frame nothing is on screen: a failure naming the length.
+void checkTime(VideoFile& video, std::int64_t ms) {
     video.FrameCount(); // the length is the frames' own once the count pass is in
     const std::int64_t length = video.VideoDuration();
     if (length > 0 && ms >= length)
         throw MediaError(video.path(), "has no frame at " + std::to_string(ms) + " ms (it is " +
                                            std::to_string(length) + " ms long)");
+}
+
+// The frame on screen at ms, or a failure naming the length.
+FrameBits frameAt(VideoFile& video, std::int64_t ms) {
+    checkTime(video, ms);
     video.Seek(ms);
     FrameBits bits = video.GetFrameBits();
     if (bits.empty())
         throw MediaError(video.path(), "no frame could be decoded at " + std::to_string(ms) + " ms");
+    return bits;
+}
+
+// --fast: the keyframe at or before frame k, the same picture a full
+// extraction writes for that keyframe; the frames between it and k are not
+// decoded.
+FrameBits keyframeBefore(VideoFile& video, int k) {
+    const int key = video.KeyframeAtOrBefore(std::min(k, video.FrameCount()));
+    video.SeekFrame(key);
+    FrameBits bits = video.GetFrameBits();
+    if (bits.empty())
+        throw MediaError(video.path(), "no frame could be decoded at keyframe " + std::to_string(key));
     return bits;
 }
 
@@ -55,7 +72,8 @@ int runFrame(const std::vector<std::string>& words) {
                                                   {"background", true},
                                                   {"depth", true},
                                                   {"hdr", true},
-                                                  {"jpeg-subsampling", true}});
+                                                  {"jpeg-subsampling", true},
+                                                  {"fast", false}});
     if (args.help) {
         std::cout << commandUsage("frame");
         return ExitOk;
@@ -74,11 +92,20 @@ int runFrame(const std::vector<std::string>& words) {
 
     VideoFile video;
     video.SetPictureOptions(pictureOptions(args, format));
+    // The seek comes first: frame 1 need not be decoded on the way.
+    video.SetSeekFirst(true);
+    video.SetCountFirst(true);
     video.Open(args.video);
     if (!video.HasVideo())
         throw MediaError(args.video, "has no video track");
     FrameBits bits;
-    if (number) {
+    if (args.has("fast")) {
+        if (number && *number > video.FrameCount())
+            frameNumber(video, static_cast<int>(*number)); // names the count
+        if (time)
+            checkTime(video, *time);
+        bits = keyframeBefore(video, number ? static_cast<int>(*number) : video.ListedFrameAt(*time));
+    } else if (number) {
         bits = frameNumber(video, static_cast<int>(*number));
     } else {
         bits = frameAt(video, *time);

@@ -42,6 +42,8 @@ int runInfo(const std::vector<std::string>& words) {
         return ExitOk;
     }
     VideoFile video;
+    // Every property is wanted at once, the count among them.
+    video.SetCountFirst(true);
     video.Open(args.video);
     // The component's own names, in the information dialog's order.
     std::vector<std::pair<const char*, Value>> properties = {

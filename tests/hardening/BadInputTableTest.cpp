@@ -6,8 +6,8 @@
 // and none takes more than seconds.
 
 #include "HardeningSupport.h"
-#include "media/naming/FrameNaming.h"
 #include "media/MediaError.h"
+#include "media/naming/FrameNaming.h"
 #include "media/video/VideoFile.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -248,8 +248,10 @@ TEST_P(BadInputTable, ThroughTheCli) {
     const fs::path path = row.make(Targets{m_dir, m_secret, m_listener.port()});
     const CliResult info = runCli("info " + shellQuote(path), m_dir.path());
     const CliResult extract = runCli("extract " + shellQuote(path) + " --out out --quiet", m_dir.path());
+    // (frame opens the file for a seek, decoding nothing before it.)
+    const CliResult frame = runCli("frame " + shellQuote(path) + " --time 0 --out out/one.bmp", m_dir.path());
     if (!row.played()) {
-        for (const CliResult& r : {info, extract}) {
+        for (const CliResult& r : {info, extract, frame}) {
             EXPECT_EQ(r.exitCode, 1) << r.err;
             EXPECT_EQ(r.err.rfind("strovane-cli: " + path.string() + ": ", 0), 0u) << r.err;
             if (row.expect.reason != nullptr) {
@@ -260,6 +262,9 @@ TEST_P(BadInputTable, ThroughTheCli) {
         return;
     }
     EXPECT_EQ(info.exitCode, 0) << info.err;
+    ASSERT_EQ(frame.exitCode, 0) << frame.err;
+    EXPECT_EQ(shownFrameNumber(readBmp(m_dir / "out" / "one.bmp").view()), row.expect.shown(1));
+    fs::remove(m_dir / "out" / "one.bmp");
     EXPECT_NE(info.out.find("FrameCount: " + std::to_string(row.expect.frames) + "\n"), std::string::npos)
         << info.out;
     ASSERT_EQ(extract.exitCode, 0) << extract.err;

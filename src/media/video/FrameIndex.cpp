@@ -282,36 +282,63 @@ std::vector<std::int64_t> withoutEntriesAt(std::vector<std::int64_t> listed,
     return listed;
 }
 
+// The index of packets in decoding order, the container's listed frames
+// less the entries that held no picture.
+FrameIndex packetIndex(const InputFile& input, const std::vector<PacketInfo>& packets,
+                       const std::vector<std::int64_t>& listed,
+                       const std::vector<std::int64_t>& withoutPicture) {
+    FrameIndex index = indexFromPackets(packets, frameDurationOf(input));
+    index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
+    addListedFrames(index, withoutEntriesAt(listed, withoutPicture));
+    return index;
+}
+
 } // namespace
+
+std::optional<FrameIndex> sampleTableIndex(InputFile& input) {
+    if (!input.atStart() || !SampleTablePass::applies(input))
+        return std::nullopt;
+    AVFormatContext* format = input.context();
+    const int stream = input.videoStream();
+    AVStream* st = format->streams[stream];
+    const std::vector<std::int64_t> listed = listedFrames(st);
+    std::vector<PacketInfo> packets;
+    std::vector<std::int64_t> withoutPicture;
+    {
+        SampleTablePass tableOnly(input);
+        packets = tableOnly.packets(withoutPicture);
+    }
+    // Back to the first sample, where the pass itself starts: the demuxer
+    // reads on from there as from a file just opened.
+    const AVIndexEntry* first = avformat_index_get_entry(st, 0);
+    if (first == nullptr ||
+        av_seek_frame(format, stream, first->timestamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        input.leaveStart();
+    return packetIndex(input, packets, listed, withoutPicture);
+}
 
 FrameIndex buildFrameIndex(const std::string& path, IndexPass pass, std::function<bool()> stopped) {
     InputFile input(path, std::move(stopped));
     if (input.videoStream() < 0)
         return {};
     AVStream* st = input.context()->streams[input.videoStream()];
-    // Read before the pass: demuxers add entries as they go.
-    const std::vector<std::int64_t> listed = listedFrames(st);
-    const std::int64_t step = frameDurationOf(input);
     if (packetsMayBeFields(*input.context(), *st->codecpar)) {
-        FrameIndex index = indexFromPackets(decodePictures(input), step, true);
+        // Read before the pass: demuxers add entries as they go.
+        const std::vector<std::int64_t> listed = listedFrames(st);
+        FrameIndex index = indexFromPackets(decodePictures(input), frameDurationOf(input), true);
         // Times guessed by the decoder are no names for pictures after a seek.
         if (index.naming == FrameNaming::OwnTimes)
             index.naming = FrameNaming::DecoderTimes;
         addListedFrames(index, listed);
         return index;
     }
-    std::vector<PacketInfo> packets;
+    if (pass == IndexPass::Quickest)
+        if (std::optional<FrameIndex> fromTable = sampleTableIndex(input))
+            return std::move(*fromTable);
+    const std::vector<std::int64_t> listed = listedFrames(st);
     std::vector<std::int64_t> withoutPicture;
-    if (pass == IndexPass::Quickest && SampleTablePass::applies(input)) {
-        SampleTablePass tableOnly(input);
-        packets = tableOnly.packets(withoutPicture);
-    } else {
-        packets = readPackets(input, withoutPicture);
-    }
-    FrameIndex index = indexFromPackets(packets, step);
-    index.slotTimes = std::string_view(input.context()->iformat->name) == "avi";
-    addListedFrames(index, withoutEntriesAt(listed, withoutPicture));
-    return index;
+    const std::vector<PacketInfo> packets = readPackets(input, withoutPicture);
+    return packetIndex(input, packets, listed, withoutPicture);
 }
 
 int FrameIndex::numberAt(std::int64_t t) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,13 @@ enum class IndexPass { Quickest, ReadingEverySample };
 // MediaError.
 FrameIndex buildFrameIndex(const std::string& path, IndexPass pass = IndexPass::Quickest,
                            std::function<bool()> stopped = {});
+
+// The index buildFrameIndex gives, from input's sample table alone, where
+// IndexPass::Quickest reads only that (see SampleTablePass) and input has
+// not been read from yet; nullopt elsewhere. Nothing is opened again, and
+// the demuxer is put back at the first sample, where reading goes on as in
+// a file just opened. Throws MediaError.
+std::optional<FrameIndex> sampleTableIndex(InputFile& input);
 
 // The same from a sequence of packets, in decoding order, as the demuxer gives
 // them (times in the stream's time base; AV_NOPTS_VALUE when absent).

@@ -1,6 +1,7 @@
 #include "media/video/FrameIndexCache.h"
 
 #include "media/video/FfmpegError.h"
+#include "media/video/InputFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -80,6 +82,15 @@ public:
     void detach(const FramePassClaimant* claimant) {
         const std::lock_guard guard(lock);
         std::erase_if(claimants, [&](const auto& c) { return c.get() == claimant; });
+    }
+
+    // The pass made on the caller's thread: it is over before anyone waits.
+    void settle(std::shared_ptr<const FrameIndex> index) {
+        ++startedPasses;
+        ++finishedPasses;
+        const std::lock_guard guard(lock);
+        state = State::Finished;
+        result = std::move(index);
     }
 
     void start(const std::shared_ptr<FramePass>& self) {
@@ -192,15 +203,26 @@ Cache& cache() {
     return c;
 }
 
+// Keeps pass as the most recently used; the one least recently used goes
+// (to dropped) beyond Kept.
+void remember(Cache& c, Entry entry, std::vector<std::shared_ptr<FramePass>>& dropped) {
+    c.entries.push_front(std::move(entry));
+    if (c.entries.size() > Kept) {
+        dropped.push_back(std::move(c.entries.back().pass));
+        c.entries.pop_back();
+    }
+}
+
 // Puts claimant on the pass over path, starting one where none that still
-// runs or has finished is kept.
+// runs or has finished is kept: on opened, where it is given and holds a
+// sample table to read, else on a thread of its own.
 std::shared_ptr<FramePass> claimPass(const std::string& path,
-                                     const std::shared_ptr<FramePassClaimant>& claimant) {
+                                     const std::shared_ptr<FramePassClaimant>& claimant,
+                                     InputFile* opened = nullptr) {
     const FileIdentity identity = identityOf(path);
     Cache& c = cache();
     // Passes let go of are dropped after the lock is left.
     std::vector<std::shared_ptr<FramePass>> dropped;
-    std::shared_ptr<FramePass> pass;
     {
         const std::lock_guard guard(c.lock);
         const auto found = std::find_if(c.entries.begin(), c.entries.end(), [&](const Entry& e) {
@@ -214,15 +236,27 @@ std::shared_ptr<FramePass> claimPass(const std::string& path,
             dropped.push_back(std::move(found->pass));
             c.entries.erase(found);
         }
-        pass = std::make_shared<FramePass>(path);
-        pass->attach(claimant);
-        c.entries.push_front({path, identity, pass});
-        if (c.entries.size() > Kept) {
-            dropped.push_back(std::move(c.entries.back().pass));
-            c.entries.pop_back();
+    }
+    auto pass = std::make_shared<FramePass>(path);
+    pass->attach(claimant);
+    // (Outside the cache's lock: other files go on meanwhile.) Where reading
+    // the table fails, a pass of its own tells why, as it would have.
+    std::optional<FrameIndex> fromTable;
+    if (opened != nullptr) {
+        try {
+            fromTable = sampleTableIndex(*opened);
+        } catch (const std::exception&) {
+            opened->leaveStart();
         }
     }
-    pass->start(pass);
+    if (fromTable)
+        pass->settle(std::make_shared<const FrameIndex>(std::move(*fromTable)));
+    {
+        const std::lock_guard guard(c.lock);
+        remember(c, {path, identity, pass}, dropped);
+    }
+    if (!fromTable)
+        pass->start(pass);
     return pass;
 }
 
@@ -239,11 +273,11 @@ FileIdentity identityOf(const std::string& path) noexcept {
             static_cast<std::int64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
 }
 
-FrameIndexClaim claimFrameIndex(const std::string& path, const std::atomic<bool>* stop) {
+FrameIndexClaim claimFrameIndex(const std::string& path, const std::atomic<bool>* stop, InputFile* opened) {
     FrameIndexClaim claim;
     claim.m_claimant = std::make_shared<FramePassClaimant>();
     claim.m_claimant->stop = stop;
-    claim.m_pass = claimPass(path, claim.m_claimant);
+    claim.m_pass = claimPass(path, claim.m_claimant, opened);
     return claim;
 }
 

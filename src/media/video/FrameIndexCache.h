@@ -72,16 +72,23 @@ public:
     void whenDone(std::function<void(const FrameIndex&)> done);
 
 private:
-    friend FrameIndexClaim claimFrameIndex(const std::string&, const std::atomic<bool>*);
+    friend FrameIndexClaim claimFrameIndex(const std::string&, const std::atomic<bool>*, InputFile*);
     void withdraw() noexcept;
 
     std::shared_ptr<FramePass> m_pass;
     std::shared_ptr<FramePassClaimant> m_claimant;
 };
 
+class InputFile;
+
 // A claim on the index of path's video stream: from an earlier pass over the
 // same unchanged file, from one still running, or from a pass started now.
-FrameIndexClaim claimFrameIndex(const std::string& path, const std::atomic<bool>* stop = nullptr);
+// Given opened, the file just opened and not yet read from, a pass that
+// needs only its sample table (sampleTableIndex) reads it there, on this
+// thread, before the claim is returned: opening the file a second time for
+// the pass would cost more than the pass.
+FrameIndexClaim claimFrameIndex(const std::string& path, const std::atomic<bool>* stop = nullptr,
+                                InputFile* opened = nullptr);
 
 // What became of the passes started in this process.
 struct FramePassCounts {

@@ -185,6 +185,7 @@ void InputFile::chooseStreams() {
 
 bool InputFile::read(AVPacket* packet) {
     arm(ReadBudget);
+    m_atStart = false;
     for (;;) {
         const int rc = av_read_frame(m_format.get(), packet);
         if (rc == 0) {

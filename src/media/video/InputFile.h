@@ -54,6 +54,11 @@ public:
     // readError()); throws MediaError when the deadline passed.
     bool read(AVPacket* packet);
     const std::string& readError() const noexcept { return m_readError; }
+    // The next packet read() gives is the file's first, as after opening:
+    // nothing was read since, or a pass over the file put it back there.
+    bool atStart() const noexcept { return m_atStart; }
+    // For whatever moves the demuxer other than read() (a seek).
+    void leaveStart() noexcept { m_atStart = false; }
 
 private:
     static int interrupted(void* self) noexcept;
@@ -67,6 +72,7 @@ private:
     std::function<bool()> m_stopTest;
     std::chrono::steady_clock::time_point m_deadline;
     std::string m_readError;
+    bool m_atStart = true;
     int m_video = -1;
     int m_audio = -1;
     // Declared before m_format: the format context must go first, it reads through it.

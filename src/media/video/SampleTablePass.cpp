@@ -150,6 +150,16 @@ SampleTablePass::~SampleTablePass() {
     m_io->opaque = m_opaque;
     m_io->read_packet = m_read;
     m_io->seek = m_seek;
+    // The buffer holds bytes never fetched, and the file's own position is
+    // not the one the reader counted: both are set right, so that the
+    // demuxer can go on to read the samples for real.
+    const std::int64_t at = m_seek(m_opaque, 0, SEEK_SET);
+    m_io->buf_ptr = m_io->buffer;
+    m_io->buf_end = m_io->buffer;
+    m_io->pos = at < 0 ? 0 : at;
+    m_io->eof_reached = 0;
+    if (at < 0)
+        m_input.leaveStart();
 }
 
 // The reader asks for size bytes at its position (pos is where the next

@@ -55,22 +55,28 @@ bool VideoFile::CheckFile(const std::string& path) {
 }
 
 void VideoFile::Impl::openDecoder() {
-    if (decoder)
-        decodeErrorsBefore += decoder->decodeErrors();
-    decoder.reset();
-    input = std::make_unique<ff::InputFile>(path, stop);
     pending.clear();
     deinterlacerLast = nullptr;
     lastDecodedTime = AV_NOPTS_VALUE;
     lastDecodedNumber = 0;
+    // A file not read from since it was opened is at the top already:
+    // opening it again would probe it and read its header again for nothing.
+    if (decoder && input->atStart()) {
+        decoder->keepKeyframesOnly(keyframesOnly);
+        return;
+    }
+    if (decoder)
+        decodeErrorsBefore += decoder->decodeErrors();
+    decoder.reset();
+    input = std::make_unique<ff::InputFile>(path, stop);
     if (input->videoStream() >= 0) {
         decoder = std::make_unique<ff::StreamDecoder>(*input, input->videoStream());
         decoder->keepKeyframesOnly(keyframesOnly);
     }
 }
 
-std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path,
-                                                       const std::atomic<bool>* stop) {
+std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path, const std::atomic<bool>* stop,
+                                                       bool seekFirst, bool countFirst) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->identity = ff::identityOf(path);
@@ -78,27 +84,66 @@ std::unique_ptr<VideoFile::Impl> VideoFile::Impl::open(const std::string& path,
     impl->openDecoder();
     if (const AVStream* st = impl->videoStream()) {
         impl->timeBase = st->time_base;
-        // The count pass reads the whole file: it runs beside the decoding of frame 1.
-        impl->indexPass = ff::claimFrameIndex(path, stop);
+        // The count pass reads the whole file: it runs beside the decoding of
+        // frame 1. (Asked to count first, a sample table is read here.)
+        impl->indexPass = ff::claimFrameIndex(path, stop, countFirst ? impl->input.get() : nullptr);
+        if (seekFirst) {
+            impl->firstUndecoded = true;
+            return impl;
+        }
         // Frame 1 is decoded now: it proves the file decodes, gives the time
         // the clock starts at, and the real picture size and orientation.
         Impl::Decoded first = impl->takeNext();
         if (!first)
-            ff::fail(path, impl->input->readError().empty()
-                               ? "no frame of the video can be decoded"
-                               : "no frame of the video can be decoded: " + impl->input->readError());
-        const ff::Orientation orientation = ff::orientationOf(*st, *first.frame);
-        impl->converter = std::make_unique<ff::FrameConverter>(orientation);
-        impl->width = orientation.uprightWidth(first.frame->width, first.frame->height);
-        impl->height = orientation.uprightHeight(first.frame->width, first.frame->height);
-        impl->pixelAspect = uprightPixelAspect(
-            av_guess_sample_aspect_ratio(impl->input->context(),
-                                         impl->input->context()->streams[impl->input->videoStream()],
-                                         first.frame.get()),
-            orientation);
+            impl->failUndecodable();
+        impl->adoptFirst(*first.frame);
         impl->pending.push_back(std::move(first));
     }
     return impl;
+}
+
+void VideoFile::Impl::failUndecodable() const {
+    ff::fail(path, input->readError().empty()
+                       ? "no frame of the video can be decoded"
+                       : "no frame of the video can be decoded: " + input->readError());
+}
+
+void VideoFile::Impl::adoptFirst(const AVFrame& first) {
+    const AVStream* st = videoStream();
+    const ff::Orientation orientation = ff::orientationOf(*st, first);
+    converter = std::make_unique<ff::FrameConverter>(orientation);
+    width = orientation.uprightWidth(first.width, first.height);
+    height = orientation.uprightHeight(first.width, first.height);
+    pixelAspect = uprightPixelAspect(
+        av_guess_sample_aspect_ratio(input->context(), input->context()->streams[input->videoStream()],
+                                     const_cast<AVFrame*>(&first)),
+        orientation);
+    applyPictures();
+}
+
+void VideoFile::Impl::applyPictures() {
+    deinterlace = pictures.deinterlace;
+    toneMap = pictures.toneMapHdr;
+    deep = pictures.deep;
+    if (converter) {
+        converter->setPixelAspect(pictures.squarePixels ? pixelAspect : 1);
+        converter->setOutput(pictures.keepAlpha, pictures.deep);
+    }
+}
+
+void VideoFile::Impl::settleFirst() {
+    if (!firstUndecoded || converter)
+        return;
+    const ff::FrameIndex& idx = ensureIndex();
+    if (naming == ff::FrameNaming::OwnTimes && !idx.times.empty())
+        return;
+    // Nothing was read yet: this is frame 1, as Open would have decoded it.
+    openDecoder();
+    Decoded first = takeNext();
+    if (!first)
+        failUndecodable();
+    adoptFirst(*first.frame);
+    pending.push_back(std::move(first));
 }
 
 void VideoFile::Open(const std::string& path) {
@@ -114,15 +159,10 @@ void VideoFile::Open(const std::string& path) {
         SetStopFlag(m_stop);
     } else {
         checked.reset();
-        m_impl = Impl::open(path, m_stop);
+        m_impl = Impl::open(path, m_stop, m_seekFirst, m_countFirst);
     }
-    m_impl->deinterlace = m_pictures.deinterlace;
-    m_impl->toneMap = m_pictures.toneMapHdr;
-    m_impl->deep = m_pictures.deep;
-    if (m_impl->converter) {
-        m_impl->converter->setPixelAspect(m_pictures.squarePixels ? m_impl->pixelAspect : 1);
-        m_impl->converter->setOutput(m_pictures.keepAlpha, m_pictures.deep);
-    }
+    m_impl->pictures = m_pictures;
+    m_impl->applyPictures();
 }
 
 void VideoFile::SetStopFlag(const std::atomic<bool>* stop) {
@@ -215,6 +255,17 @@ DecodedFrame VideoFile::ReadFrame() {
     if (!d.decoder || d.ended)
         return {};
     Impl::Decoded f = d.takeNext();
+    if (!f && d.firstUndecoded && !d.converter) {
+        // Nothing decoded where the read began, and nothing before it: frame
+        // 1 tells a file that does not decode from one that ends early.
+        d.openDecoder();
+        Impl::Decoded first = d.takeNext();
+        if (!first)
+            d.failUndecodable();
+        d.adoptFirst(*first.frame);
+    }
+    if (f && !d.converter)
+        d.adoptFirst(*f.frame);
     if (!f) {
         d.ended = true;
         // What decodes decides the count: a damaged tail or packets that

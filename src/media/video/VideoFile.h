@@ -93,6 +93,23 @@ public:
     // Kept for every file opened after (by Open: CheckFile ignores them).
     // The default: the stored pixels, as decoded.
     void SetPictureOptions(PictureOptions options) { m_pictures = options; }
+    // For a caller whose first move is a seek (one picture from the middle
+    // of a file): Open then leaves frame 1 undecoded where frames are named
+    // by their own times, and the first frame decoded, wherever the seek
+    // lands, proves that the file decodes and gives the picture's size,
+    // shape and orientation. FrameWidth, FrameHeight and PixelAspect are
+    // known once a frame has been read. A file none of whose frames decode
+    // fails at that first read (or FrameCount, where it counts none) with
+    // the message Open would have given.
+    // Kept for every file opened after (by Open: CheckFile decodes frame 1).
+    void SetSeekFirst(bool on) { m_seekFirst = on; }
+    // For a caller that wants the frame count (or a seek) at once, not while
+    // it shows frame 1: where the count pass needs only the file's sample
+    // table (MP4, QuickTime), Open reads it from the demuxer it opened, on
+    // the caller's thread, instead of opening the file again for the pass.
+    // Elsewhere the pass runs beside as always. Kept for every file opened
+    // after (by Open).
+    void SetCountFirst(bool on) { m_countFirst = on; }
 
     // The next frame, or an empty buffer after the last frame (and for a file
     // without video). Never waits for the count pass: until it is in, frames
@@ -239,6 +256,8 @@ private:
     std::unique_ptr<Impl> m_checked; // what CheckFile opened, for this object's next Open
     const std::atomic<bool>* m_stop = nullptr;
     PictureOptions m_pictures;
+    bool m_seekFirst = false;
+    bool m_countFirst = false;
 };
 
 } // namespace strovane

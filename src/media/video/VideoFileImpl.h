@@ -56,7 +56,12 @@ struct VideoFile::Impl {
     int decodeErrorsBefore = 0; // of decoders replaced since the file was opened
     int width = 0;              // upright size of frame 1
     int height = 0;
-    double pixelAspect = 1; // of the upright picture
+    double pixelAspect = 1;  // of the upright picture
+    PictureOptions pictures; // as Open was given them
+    // Opened without decoding frame 1 (SetSeekFirst): the first frame read
+    // stands in for it (see adoptFirst), unless frames are named by
+    // counting from it (settleFirst).
+    bool firstUndecoded = false;
 
     // Deinterlacing (see PictureOptions): the filter runs over the frames in
     // the order they are yielded, one frame ahead of them.
@@ -81,8 +86,20 @@ struct VideoFile::Impl {
         return input && input->audioStream() >= 0 ? input->context()->streams[input->audioStream()] : nullptr;
     }
 
-    // Opens path as Open does (frame 1 decoded, the count pass claimed).
-    static std::unique_ptr<Impl> open(const std::string& path, const std::atomic<bool>* stop);
+    // Opens path as Open does (the count pass claimed; frame 1 decoded
+    // unless seekFirst, see SetSeekFirst; countFirst, see SetCountFirst).
+    static std::unique_ptr<Impl> open(const std::string& path, const std::atomic<bool>* stop,
+                                      bool seekFirst = false, bool countFirst = false);
+    // The size, shape and orientation of the pictures, from the first frame
+    // decoded, and the picture options applied to them.
+    void adoptFirst(const AVFrame& first);
+    void applyPictures();
+    // Opened without frame 1 decoded: where frames are not named by their
+    // own times, frame 1 names them (its time starts the clock), so it is
+    // decoded now, as Open would have. Before a seek.
+    void settleFirst();
+    // Throws the failure of a file no frame of which decodes.
+    [[noreturn]] void failUndecodable() const;
     void openDecoder(); // a new input and decoder at the start of the file
     Decoded takeNext();
     // Waits for the count pass where it has not finished.

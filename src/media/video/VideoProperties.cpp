@@ -66,7 +66,12 @@ int VideoFile::FrameCount() {
     if (!d.decoder)
         return 0;
     const int seen = d.countSeen->load();
-    return seen > 0 ? seen : d.ensureIndex().count;
+    const int count = seen > 0 ? seen : d.ensureIndex().count;
+    // Opened without frame 1 decoded: without a frame there is none to
+    // decode, and Open would have failed so.
+    if (count == 0 && d.firstUndecoded && !d.converter)
+        d.failUndecodable();
+    return count;
 }
 
 std::optional<int> VideoFile::KnownFrameCount() const {

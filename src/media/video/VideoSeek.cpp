@@ -244,6 +244,7 @@ void VideoFile::Seek(std::int64_t ms) {
     Impl& d = *m_impl;
     if (!d.decoder)
         return;
+    d.settleFirst();
     const ff::FrameIndex& idx = d.ensureIndex();
     // (The index has times for every frame it counts; with no frames, frame 1.)
     d.seekPicture(idx.times.empty() ? 1 : idx.numberAt(d.indexTimeAt(ms)));
@@ -302,6 +303,7 @@ void VideoFile::SeekFrame(int k) {
     Impl& d = *m_impl;
     if (!d.decoder)
         return;
+    d.settleFirst();
     d.seekPicture(k);
 }
 

@@ -5,13 +5,16 @@
 #include "media/video/FrameIndex.h"
 #include "media/video/InputFile.h"
 #include "media/video/SampleTablePass.h"
+#include "media/video/VideoFile.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace strovane;
 using namespace strovane::test;
@@ -56,6 +59,59 @@ TEST_P(SampleTableFixture, GivesTheIndexOfAPassReadingEverySample) {
     const std::string path = fixtureVideo(GetParam()).string();
     EXPECT_TRUE(readsSampleTableOnly(path));
     expectSameIndex(path);
+}
+
+// Every frame read in order: its number, time and pixels.
+struct ReadFrame {
+    int number;
+    std::int64_t time;
+    std::vector<std::uint8_t> pixels; // row by row, without the padding at their ends
+    bool operator==(const ReadFrame&) const = default;
+};
+
+std::vector<ReadFrame> readAll(VideoFile& video) {
+    std::vector<ReadFrame> frames;
+    for (FrameBits f = video.GetFrameBits(); !f.empty(); f = video.GetFrameBits()) {
+        const FrameView v = f.view();
+        ReadFrame frame{video.CurrentFrame(), video.CurrentTime(), {}};
+        const auto rowBytes = static_cast<std::size_t>(v.width() * v.bytesPerPixel());
+        for (int y = 0; y < v.height(); ++y)
+            frame.pixels.insert(frame.pixels.end(), v.row(y), v.row(y) + rowBytes);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+// A caller that wants the count at once has the table read from the demuxer
+// it opened (no second opening of the file), which is then put back where
+// reading starts: every frame comes out as from a file opened as usual,
+// with frame 1 decoded on opening or not.
+TEST_P(SampleTableFixture, ReadFromTheFileAsOpenedLeavesEveryFrameToBeRead) {
+    TempDir dir;
+    VideoFile usual;
+    usual.Open(fixtureVideo(GetParam()).string());
+    const std::vector<ReadFrame> expected = readAll(usual);
+    ASSERT_FALSE(expected.empty());
+    for (const bool seekFirst : {false, true}) {
+        SCOPED_TRACE(seekFirst ? "frame 1 left undecoded" : "frame 1 decoded on opening");
+        // A copy of its own: no pass kept from another opening stands in.
+        const auto copy = dir / (std::string(seekFirst ? "seek" : "count") + ".mp4");
+        std::filesystem::copy_file(fixtureVideo(GetParam()), copy);
+        VideoFile counted;
+        counted.SetCountFirst(true);
+        counted.SetSeekFirst(seekFirst);
+        counted.Open(copy.string());
+        EXPECT_TRUE(counted.KnownFrameCount().has_value()) << "the count is known once opened";
+        const std::vector<ReadFrame> read = readAll(counted);
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].number, expected[i].number);
+            EXPECT_EQ(read[i].time, expected[i].time) << "frame " << read[i].number;
+            EXPECT_TRUE(read[i].pixels == expected[i].pixels) << "frame " << read[i].number << " differs";
+        }
+        // (Counted to the end as read: what decodes decides a cut-off file's count.)
+        EXPECT_EQ(counted.FrameCount(), usual.FrameCount());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SampleTableFixture,
