@@ -1,0 +1,47 @@
+#pragma once
+// A small grey copy of a decoded frame, for judging how much pictures change
+// without making pictures of them: the brightness (luma) of the stored
+// pixels, averaged over blocks down to GreyCopy::Width pixels across (fewer
+// for a narrower frame), full range 0..255. Made straight from the luma
+// plane of a YUV or grey frame, so it costs one pass over that plane and no
+// colour conversion; frames of other pixel formats (RGB, palettes) go
+// through swscale.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace strovane {
+
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // rows top-down, no padding
+
+    bool sameSize(const GreyPicture& other) const { return width == other.width && height == other.height; }
+};
+
+class GreyCopy {
+public:
+    static constexpr int Width = 64;
+
+    // Makes the copy of frame into out (its buffer reused). Throws
+    // std::runtime_error for a frame no copy can be made of.
+    void make(const AVFrame& frame, GreyPicture& out);
+
+private:
+    void fromLuma(const AVFrame& frame, GreyPicture& out);
+    void throughScaler(const AVFrame& frame, GreyPicture& out);
+
+    struct SwsFree {
+        void operator()(SwsContext* sws) const noexcept;
+    };
+    std::unique_ptr<SwsContext, SwsFree> m_sws;
+    std::vector<std::uint64_t> m_sums;
+    std::vector<int> m_columnStarts;
+};
+
+} // namespace strovane
