@@ -8,6 +8,15 @@
 #   --every 30           -vf select='not(mod(n,30))'
 #   --fps 1              -vf fps=1
 #   --from 60s --to 70s  -ss 60 -to 70 before -i (accurate seeking)
+#   --every 1            every frame, no filter
+#   --every 1000000      -vf select='eq(n,0)': every frame decoded, one written
+#   --scenes             -vf select='gt(scene,0.1)'
+#   --skip-duplicates    -vf mpdecimate
+#
+# --scenes and --skip-duplicates judge every frame but write few: their
+# rows also give their time over ours of the same run writing every frame
+# (every1) and writing one (first: what decoding alone costs), where those
+# are among the selections.
 #
 # Run by hand, niced:
 #
@@ -17,7 +26,7 @@
 # (use this file instead of making one), LOOPS (copies of the 10 s clip,
 # default 12), FORMAT (default jpeg), STROVANE_BUILD_DIR (default build),
 # BEFORE (another strovane-cli, e.g. an older build, timed beside ours),
-# SELECT (some of: keyframes every30 fps1 range10s).
+# SELECT (some of: keyframes every30 fps1 range10s every1 first scenes dups).
 #
 # Columns: the files each side wrote, our, the other build's and ffmpeg's
 # median wall time, ratios to ffmpeg (ours / ffmpeg, less is faster), and
@@ -55,10 +64,14 @@ frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries strea
 
 read -ra names <<<"${SELECT:-keyframes every30 fps1 range10s}"
 declare -A ours_opts=([keyframes]="--keyframes" [every30]="--every 30" [fps1]="--fps 1"
-  [range10s]="--from 60s --to 70s")
-declare -A their_in=([keyframes]="-skip_frame nokey" [every30]="" [fps1]="" [range10s]="-ss 60 -to 70")
+  [range10s]="--from 60s --to 70s" [every1]="" [first]="--every 1000000" [scenes]="--scenes" [dups]="--skip-duplicates")
+declare -A their_in=([keyframes]="-skip_frame nokey" [every30]="" [fps1]="" [range10s]="-ss 60 -to 70" [every1]=""
+  [first]="" [scenes]="" [dups]="")
 declare -A their_out=([keyframes]="-fps_mode passthrough" [every30]="-vf 'select=not(mod(n\\,30))' -fps_mode passthrough"
-  [fps1]="-vf fps=1" [range10s]="")
+  [fps1]="-vf fps=1" [range10s]="" [every1]="-fps_mode passthrough"
+  [first]="-vf 'select=eq(n\\,0)' -fps_mode passthrough"
+  [scenes]="-vf 'select=gt(scene\\,0.1)' -fps_mode passthrough" [dups]="-vf mpdecimate -fps_mode passthrough")
+declare -A our_median=()
 declare -A their_opts=([jpeg]="-q:v 2" [png]="" [bmp]="")
 
 # hyperfine's CSV: command,mean,stddev,median,user,system,min,max (seconds).
@@ -100,6 +113,7 @@ for name in "${names[@]}"; do
       "${commands[@]}" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
   done
   our_s=$(median_s "$name" 1)
+  our_median[$name]=$our_s
   their_s=$(median_s "$name" 2)
   before_s=-- before_x=--
   if [[ -n $BEFORE ]]; then
@@ -111,3 +125,10 @@ for name in "${names[@]}"; do
     "$(ratio "$our_s" "$their_s")" "$before_x" "$(load_now)"
 done
 echo "x = time / ffmpeg's (less is faster); files: ours and ffmpeg's (the last round's)"
+for name in scenes dups; do
+  for base in every1 first; do
+    [[ -z ${our_median[$name]:-} || -z ${our_median[$base]:-} ]] ||
+      printf '%s: %s s, %s of %s (%s s)\n' "$name" "${our_median[$name]}" \
+        "$(ratio "${our_median[$name]}" "${our_median[$base]}")" "$base" "${our_median[$base]}"
+  done
+done
