@@ -35,11 +35,8 @@ const AVPixFmtDescriptor* readableLuma(int format) {
 }
 
 bool isFullRange(const AVFrame& frame, const AVPixFmtDescriptor& d) {
-    if (frame.color_range == AVCOL_RANGE_JPEG)
-        return true;
-    if (frame.color_range == AVCOL_RANGE_MPEG)
-        return false;
     switch (frame.format) {
+    // The "J" formats are full range whatever the frame is tagged.
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
     case AV_PIX_FMT_YUVJ444P:
@@ -47,6 +44,8 @@ bool isFullRange(const AVFrame& frame, const AVPixFmtDescriptor& d) {
     case AV_PIX_FMT_YUVJ411P:
         return true;
     default:
+        if (frame.color_range != AVCOL_RANGE_UNSPECIFIED)
+            return frame.color_range == AVCOL_RANGE_JPEG;
         // Grey without a tag is taken as it reads; YUV without one is video range.
         return d.nb_components <= 2;
     }
@@ -102,32 +101,33 @@ void GreyCopy::make(const AVFrame& frame, GreyPicture& out) {
     out.height = std::max(
         1, static_cast<int>(std::lround(static_cast<double>(frame.height) * out.width / frame.width)));
     out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    if (readableLuma(frame.format) != nullptr)
-        fromLuma(frame, out);
-    else
-        throughScaler(frame, out);
+    if (const AVPixFmtDescriptor* d = readableLuma(frame.format)) {
+        const Plane luma{frame.data[d->comp[0].plane], frame.linesize[d->comp[0].plane], frame.width,
+                         frame.height};
+        average(luma, d->comp[0], (d->flags & AV_PIX_FMT_FLAG_BE) != 0, isFullRange(frame, *d), out);
+    } else {
+        average(throughScaler(frame), AVComponentDescriptor{0, 1, 0, 0, 8}, false, true, out);
+    }
 }
 
-void GreyCopy::fromLuma(const AVFrame& frame, GreyPicture& out) {
-    const AVPixFmtDescriptor& d = *readableLuma(frame.format);
-    const LumaReader reader{d.comp[0], (d.flags & AV_PIX_FMT_FLAG_BE) != 0};
-    const bool fullRange = isFullRange(frame, d);
+void GreyCopy::average(const Plane& plane, const AVComponentDescriptor& luma, bool bigEndian, bool fullRange,
+                       GreyPicture& out) {
+    const LumaReader reader{luma, bigEndian};
     // Each copy pixel is the mean of a block of the frame; blocks differ by
     // at most a row or a column where the sizes do not divide.
     m_columnStarts.resize(static_cast<std::size_t>(out.width) + 1);
     for (int c = 0; c <= out.width; ++c)
         m_columnStarts[static_cast<std::size_t>(c)] =
-            static_cast<int>(static_cast<long long>(c) * frame.width / out.width);
+            static_cast<int>(static_cast<long long>(c) * plane.width / out.width);
     m_sums.assign(static_cast<std::size_t>(out.width), 0);
-    const std::uint8_t* plane = frame.data[d.comp[0].plane];
-    const std::ptrdiff_t stride = frame.linesize[d.comp[0].plane];
-    const double toEightBits = std::ldexp(1.0, 8 - d.comp[0].depth);
+    const std::ptrdiff_t stride = plane.stride;
+    const double toEightBits = std::ldexp(1.0, 8 - luma.depth);
     for (int r = 0; r < out.height; ++r) {
-        const int top = static_cast<int>(static_cast<long long>(r) * frame.height / out.height);
-        const int bottom = static_cast<int>(static_cast<long long>(r + 1) * frame.height / out.height);
+        const int top = static_cast<int>(static_cast<long long>(r) * plane.height / out.height);
+        const int bottom = static_cast<int>(static_cast<long long>(r + 1) * plane.height / out.height);
         std::fill(m_sums.begin(), m_sums.end(), 0);
         for (int y = top; y < bottom; ++y) {
-            const std::uint8_t* row = plane + stride * y;
+            const std::uint8_t* row = plane.data + stride * y;
             for (int c = 0; c < out.width; ++c)
                 m_sums[static_cast<std::size_t>(c)] +=
                     reader.sum(row, m_columnStarts[static_cast<std::size_t>(c)],
@@ -146,10 +146,13 @@ void GreyCopy::fromLuma(const AVFrame& frame, GreyPicture& out) {
     }
 }
 
-void GreyCopy::throughScaler(const AVFrame& frame, GreyPicture& out) {
+GreyCopy::Plane GreyCopy::throughScaler(const AVFrame& frame) {
+    // Converted at full size, and averaged as the luma planes are: the
+    // scaler's own filters would make another copy of the same picture.
     const auto format = static_cast<AVPixelFormat>(frame.format);
-    SwsContext* sws = sws_getCachedContext(m_sws.release(), frame.width, frame.height, format, out.width,
-                                           out.height, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr, nullptr);
+    SwsContext* sws =
+        sws_getCachedContext(m_sws.release(), frame.width, frame.height, format, frame.width, frame.height,
+                             AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
     m_sws.reset(sws);
     if (sws == nullptr) {
         const char* name = av_get_pix_fmt_name(format);
@@ -163,11 +166,13 @@ void GreyCopy::throughScaler(const AVFrame& frame, GreyPicture& out) {
     if (sws_getColorspaceDetails(sws, &inverse, &sourceRange, &table, &destinationRange, &brightness,
                                  &contrast, &saturation) >= 0)
         sws_setColorspaceDetails(sws, inverse, sourceRange, table, 1, brightness, contrast, saturation);
-    std::uint8_t* const destination[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {out.width, 0, 0, 0};
+    m_grey.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    std::uint8_t* const destination[4] = {m_grey.data(), nullptr, nullptr, nullptr};
+    const int destinationStride[4] = {frame.width, 0, 0, 0};
     if (sws_scale(sws, frame.data, frame.linesize, 0, frame.height, destination, destinationStride) !=
-        out.height)
+        frame.height)
         throw std::runtime_error("cannot make a grey copy of the frame");
+    return {m_grey.data(), frame.width, frame.width, frame.height};
 }
 
 } // namespace strovane

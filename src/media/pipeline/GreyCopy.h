@@ -7,10 +7,12 @@
 // colour conversion; frames of other pixel formats (RGB, palettes) go
 // through swscale.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+struct AVComponentDescriptor;
 struct AVFrame;
 struct SwsContext;
 
@@ -33,8 +35,16 @@ public:
     void make(const AVFrame& frame, GreyPicture& out);
 
 private:
-    void fromLuma(const AVFrame& frame, GreyPicture& out);
-    void throughScaler(const AVFrame& frame, GreyPicture& out);
+    struct Plane {
+        const std::uint8_t* data;
+        std::ptrdiff_t stride;
+        int width, height;
+    };
+    // The copy of the plane's samples, as the component describes them.
+    void average(const Plane& plane, const AVComponentDescriptor& luma, bool bigEndian, bool fullRange,
+                 GreyPicture& out);
+    // The frame as grey (full range) at its own size, held in m_grey.
+    Plane throughScaler(const AVFrame& frame);
 
     struct SwsFree {
         void operator()(SwsContext* sws) const noexcept;
@@ -42,6 +52,7 @@ private:
     std::unique_ptr<SwsContext, SwsFree> m_sws;
     std::vector<std::uint64_t> m_sums;
     std::vector<int> m_columnStarts;
+    std::vector<std::uint8_t> m_grey;
 };
 
 } // namespace strovane
