@@ -51,9 +51,35 @@ bool isFullRange(const AVFrame& frame, const AVPixFmtDescriptor& d) {
     }
 }
 
+// The sum of n bytes, eight at a time in the four 16-bit lanes of a 64-bit
+// word: the 8-bit planes are most of what is read, and a byte at a time
+// (which -O2 does not vectorise) cost as much as a tenth of decoding 1080p.
+std::uint32_t sumOfBytes(const std::uint8_t* p, int n) {
+    constexpr std::uint64_t Low = 0x00FF00FF00FF00FF;
+    const auto lanes = [](std::uint64_t v) {
+        return static_cast<std::uint32_t>((v & 0xFFFF) + ((v >> 16) & 0xFFFF) + ((v >> 32) & 0xFFFF) +
+                                          (v >> 48));
+    };
+    std::uint32_t s = 0;
+    int i = 0;
+    while (i + 8 <= n) {
+        // Each lane gains at most 2 * 255 a word: 128 words fit in 16 bits.
+        std::uint64_t sums = 0;
+        for (int words = 0; words < 128 && i + 8 <= n; ++words, i += 8) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, p + i, 8);
+            sums += (v & Low) + ((v >> 8) & Low);
+        }
+        s += lanes(sums);
+    }
+    for (; i < n; ++i)
+        s += p[i];
+    return s;
+}
+
 // The sum of the samples [from, to) of one row: contiguous bytes or native
-// 16-bit words (the common planar formats, which the compiler vectorises),
-// or any other layout sample by sample.
+// 16-bit words (the common planar formats), or any other layout sample by
+// sample.
 struct LumaReader {
     const AVComponentDescriptor& luma;
     bool bigEndian;
@@ -61,11 +87,8 @@ struct LumaReader {
     std::uint32_t sum(const std::uint8_t* row, int from, int to) const {
         std::uint32_t s = 0;
         const bool words = luma.depth + luma.shift > 8;
-        if (!words && luma.step == 1 && luma.shift == 0) {
-            for (int x = from; x < to; ++x)
-                s += row[x];
-            return s;
-        }
+        if (!words && luma.step == 1 && luma.shift == 0 && luma.offset == 0)
+            return sumOfBytes(row + from, to - from);
         if (words && luma.step == 2 && luma.shift == 0 && luma.offset == 0 && !bigEndian &&
             std::endian::native == std::endian::little) {
             for (int x = from; x < to; ++x) {
@@ -86,6 +109,8 @@ struct LumaReader {
         return s;
     }
 };
+
+constexpr int RowsPerBlock = 8;
 
 } // namespace
 
@@ -126,7 +151,11 @@ void GreyCopy::average(const Plane& plane, const AVComponentDescriptor& luma, bo
         const int top = static_cast<int>(static_cast<long long>(r) * plane.height / out.height);
         const int bottom = static_cast<int>(static_cast<long long>(r + 1) * plane.height / out.height);
         std::fill(m_sums.begin(), m_sums.end(), 0);
-        for (int y = top; y < bottom; ++y) {
+        // Rows evenly spread through the block stand for it: reading every
+        // row of a tall block costs memory traffic and tells no more.
+        const int rows = std::min(bottom - top, RowsPerBlock);
+        for (int k = 0; k < rows; ++k) {
+            const int y = top + k * (bottom - top) / rows;
             const std::uint8_t* row = plane.data + stride * y;
             for (int c = 0; c < out.width; ++c)
                 m_sums[static_cast<std::size_t>(c)] +=
@@ -137,7 +166,7 @@ void GreyCopy::average(const Plane& plane, const AVComponentDescriptor& luma, bo
         for (int c = 0; c < out.width; ++c) {
             const auto size = static_cast<double>(m_columnStarts[static_cast<std::size_t>(c) + 1] -
                                                   m_columnStarts[static_cast<std::size_t>(c)]) *
-                              (bottom - top);
+                              rows;
             double v = static_cast<double>(m_sums[static_cast<std::size_t>(c)]) / size * toEightBits;
             if (!fullRange)
                 v = (v - 16) * (255.0 / 219.0);

@@ -2,10 +2,11 @@
 // A small grey copy of a decoded frame, for judging how much pictures change
 // without making pictures of them: the brightness (luma) of the stored
 // pixels, averaged over blocks down to GreyCopy::Width pixels across (fewer
-// for a narrower frame), full range 0..255. Made straight from the luma
-// plane of a YUV or grey frame, so it costs one pass over that plane and no
-// colour conversion; frames of other pixel formats (RGB, palettes) go
-// through swscale.
+// for a narrower frame; of a block taller than 8 rows, 8 rows spread through
+// it), full range 0..255. Made straight from the luma plane of a YUV or grey
+// frame, so it costs a partial pass over that plane and no colour
+// conversion; frames of other pixel formats (RGB, palettes) are converted to
+// grey by swscale first.
 
 #include <cstddef>
 #include <cstdint>

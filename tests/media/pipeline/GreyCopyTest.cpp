@@ -20,13 +20,12 @@ using namespace strovane::test;
 namespace {
 
 // The grey copy of the first frame of a video of one picture, made from the
-// same RGB test picture each time (96x72: blocks of one and two pixels, as
-// sizes that do not divide make them). The filters convert the picture;
-// output says how it is stored (losslessly).
-GreyPicture greyCopyIn(const TempDir& dir, const std::string& filters,
+// same RGB test picture of the size each time. The filters convert the
+// picture; output says how it is stored (losslessly).
+GreyPicture greyCopyIn(const TempDir& dir, const std::string& size, const std::string& filters,
                        const std::string& output = "-c:v rawvideo -f nut") {
     const std::filesystem::path video = dir / "picture";
-    EXPECT_TRUE(runFfmpeg("-f lavfi -i testsrc2=s=96x72:r=25 -frames:v 1 -vf " +
+    EXPECT_TRUE(runFfmpeg("-f lavfi -i testsrc2=s=" + size + ":r=25 -frames:v 1 -vf " +
                           shellQuote("format=rgb24," + filters) + " " + output + " " +
                           shellQuote(video.string())));
     VideoFile file;
@@ -41,11 +40,15 @@ GreyPicture greyCopyIn(const TempDir& dir, const std::string& filters,
     return copy;
 }
 
-TEST(GreyCopy, IsTheSameWhateverTheStoredPixelFormat) {
+// 96x72: blocks of one and two pixels, as sizes that do not divide make
+// them. 1280x720: blocks of 20, read many samples at a time.
+class GreyCopySize : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GreyCopySize, IsTheSameWhateverTheStoredPixelFormat) {
     TempDir dir;
-    const GreyPicture reference = greyCopyIn(dir, "format=yuv420p");
+    const GreyPicture reference = greyCopyIn(dir, GetParam(), "format=yuv420p");
     ASSERT_EQ(reference.width, GreyCopy::Width);
-    ASSERT_EQ(reference.height, 48);
+    ASSERT_EQ(reference.height, 36 + (GetParam() == std::string("96x72") ? 12 : 0));
     // The test picture spans the range: a copy with the range wrong, or the
     // bits of a sample misread, is off by far more than rounding.
     const auto [darkest, lightest] = std::minmax_element(reference.pixels.begin(), reference.pixels.end());
@@ -62,7 +65,7 @@ TEST(GreyCopy, IsTheSameWhateverTheStoredPixelFormat) {
     cases.push_back({"scale=out_range=pc,format=yuv420p", "-color_range pc -c:v ffv1 -f matroska"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filters);
-        const GreyPicture copy = greyCopyIn(dir, c.filters, c.output);
+        const GreyPicture copy = greyCopyIn(dir, GetParam(), c.filters, c.output);
         ASSERT_TRUE(copy.sameSize(reference));
         int largest = 0;
         for (std::size_t i = 0; i < copy.pixels.size(); ++i)
@@ -70,5 +73,10 @@ TEST(GreyCopy, IsTheSameWhateverTheStoredPixelFormat) {
         EXPECT_LE(largest, 2);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GreyCopySize, ::testing::Values("96x72", "1280x720"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string("s") + p.param;
+                         });
 
 } // namespace
