@@ -45,7 +45,8 @@ struct FramePoint {
 // - by what the frames show (ChangeFilter): the first frame and each whose
 //   scene change score is above sceneThreshold (0..100), or the first and
 //   each that differs from the last one kept by more than
-//   duplicateThreshold levels (0..255) somewhere; not both;
+//   duplicateThreshold levels (0..255) somewhere; not both (extractFrames
+//   throws std::invalid_argument for both, or a threshold out of its range);
 // - every n-th of what is left, starting with the first.
 struct FrameSelection {
     std::optional<FramePoint> from;
@@ -135,9 +136,8 @@ FrameSpan framesInRange(VideoFile& video, const FrameSelection& select);
 // file allows it. A range that holds no frame of
 // the video (see framesInRange) reads nothing. Throws std::invalid_argument
 // without a format or fileFor, or for a selection no frame could meet (every
-// or a rate below 1, a range ending before it starts, a threshold out of its
-// range, scene cuts and duplicates both); everything else is told in the
-// result.
+// or a rate below 1, a range ending before it starts); everything else is
+// told in the result.
 ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options);
 
 // The same on a pool the caller keeps (its worker settings apply). The pool
