@@ -27,8 +27,8 @@ namespace strovane {
 class ChangeFilter {
 public:
     enum class Mode { SceneCuts, SkipDuplicates };
-    // Tuned on test pictures spliced into shots, 160x120: cuts score 29 to
-    // 43, frames within a shot, moving, zooming or noisy, 2 at most.
+    // Tuned on test pictures spliced into shots, 160x120: cuts score 23 to
+    // 43, frames within a shot, moving, zooming or noisy, below 2.5.
     static constexpr double DefaultSceneThreshold = 10;
     // On the same kind of picture, a still coded lossily with a keyframe
     // every 8 frames repeats within 23 levels; a square of 8 pixels moving
