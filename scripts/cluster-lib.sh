@@ -292,7 +292,7 @@ checkPictures() { # BATCH_DIR EXPECTED MANIFEST...
   shift 2
   for manifest in "$@"; do
     [[ -f $manifest ]] || fail "no manifest $manifest"
-    [[ $(head -n 1 "$manifest") == video,file,frame,time_ms,timestamp,keyframe,bytes ]] ||
+    [[ $(head -n 1 "$manifest") == video,file,frame,time_ms,timestamp,keyframe,bytes,score ]] ||
       fail "$manifest: not a manifest's header: $(head -n 1 "$manifest")"
   done
   local rows=$WORK/rows.csv listed=$WORK/listed.txt problems

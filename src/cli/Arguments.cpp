@@ -1,8 +1,24 @@
 #include "cli/Arguments.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace strovane::cli {
+namespace {
+
+// A word that reads whole as a number, sign and decimals included, so that
+// "-5" reaches the option's own check (and its message) rather than being
+// taken for an unknown option.
+bool isNumber(const std::string& word) {
+    const char* first = word.data();
+    if (!word.empty() && word.front() == '+')
+        ++first;
+    double n = 0;
+    const auto [end, ec] = std::from_chars(first, word.data() + word.size(), n);
+    return !word.empty() && ec == std::errc() && end == word.data() + word.size() && std::isfinite(n);
+}
+
+} // namespace
 
 std::optional<std::string> Arguments::value(const std::string& name) const {
     const auto it = options.find(name);
@@ -58,7 +74,12 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
                     throw UsageError("--" + name + " takes no value");
                 args.options[name] = "";
             } else if (inlineValue) {
+                if (option->valueOptional && inlineValue->empty())
+                    throw UsageError("--" + name + "= needs a value after the =");
                 args.options[name] = *inlineValue;
+            } else if (option->valueOptional) {
+                const bool valueFollows = i + 1 < words.size() && isNumber(words[i + 1]);
+                args.options[name] = valueFollows ? words[++i] : std::string();
             } else {
                 if (i + 1 >= words.size())
                     throw UsageError("--" + name + " needs a value");

@@ -18,7 +18,17 @@ public:
 struct Option {
     std::string name; // without the dashes
     bool takesValue;
+    // The value may be left out: the word after the option is its value
+    // only when it is a number ("--scenes 12", but "--scenes clip.mp4" is
+    // the option alone and a video), "--scenes=12" always. Left out, the
+    // option maps to "".
+    bool valueOptional = false;
 };
+
+// An option whose value may be left out.
+inline Option optionalValue(std::string name) {
+    return {std::move(name), true, true};
+}
 
 // How many video paths a command takes.
 enum class Videos { One, Any };

@@ -61,6 +61,8 @@ int runExtract(const std::vector<std::string>& words) {
                                            {"to", true},
                                            {"fps", true},
                                            {"keyframes", false},
+                                           optionalValue("scenes"),
+                                           optionalValue("skip-duplicates"),
                                            {"square-pixels", false},
                                            {"deinterlace", false},
                                            {"background", true},

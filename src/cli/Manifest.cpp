@@ -4,6 +4,7 @@
 #include "cli/JsonText.h"
 #include "media/image/AtomicFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -36,6 +37,22 @@ fs::path tidyPath(const std::string& path) {
 // The name's exact bytes for a JSON line, where its text could not keep them.
 std::string exactBytes(const char* field, const std::string& name) {
     return isUtf8(name) ? std::string() : ",\"" + std::string(field) + "_bytes\":\"" + base64(name) + '"';
+}
+
+// The score a frame was kept by, rounded up to two decimals so that it stays
+// above the threshold it passed; "" for none.
+std::string scoreText(const std::optional<double>& score) {
+    if (!score)
+        return {};
+    const double hundredths = std::ceil(*score * 100 - 1e-9);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
 }
 
 } // namespace
@@ -95,7 +112,7 @@ void Manifest::complete(const std::string& path, std::uintmax_t bytes) {
 void Manifest::write() const {
     std::ostringstream out;
     if (!m_json)
-        out << "video,file,frame,time_ms,timestamp,keyframe,bytes\n";
+        out << "video,file,frame,time_ms,timestamp,keyframe,bytes,score\n";
     const std::lock_guard lock(m_mutex);
     for (const Row& row : m_rows) {
         const auto bytes = m_bytes.find(row.frame.file);
@@ -106,11 +123,13 @@ void Manifest::write() const {
             out << "{\"video\":" << jsonString(row.video) << ",\"file\":" << jsonString(f.file)
                 << ",\"frame\":" << f.number << ",\"time_ms\":" << f.timeMs
                 << ",\"timestamp\":" << f.timestamp << ",\"keyframe\":" << (f.keyframe ? "true" : "false")
-                << ",\"bytes\":" << bytes->second << exactBytes("video", row.video)
-                << exactBytes("file", f.file) << "}\n";
+                << ",\"bytes\":" << bytes->second
+                << ",\"score\":" << (f.score ? scoreText(f.score) : std::string("null"))
+                << exactBytes("video", row.video) << exactBytes("file", f.file) << "}\n";
         else
             out << csvField(row.video) << ',' << csvField(f.file) << ',' << f.number << ',' << f.timeMs << ','
-                << f.timestamp << ',' << (f.keyframe ? 1 : 0) << ',' << bytes->second << "\n";
+                << f.timestamp << ',' << (f.keyframe ? 1 : 0) << ',' << bytes->second << ','
+                << scoreText(f.score) << "\n";
     }
     const std::string text = out.str();
     writeFileAtomically(m_path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

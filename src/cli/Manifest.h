@@ -1,6 +1,7 @@
 #pragma once
 // The record of a run's pictures: one row per picture (video, file name,
-// frame number, time in ms, the stream's timestamp, keyframe or not, bytes),
+// frame number, time in ms, the stream's timestamp, keyframe or not, bytes,
+// the score it was kept by where --scenes or --skip-duplicates chose it),
 // as CSV or as JSON lines by the file's extension. Rows are gathered while
 // the writers work and the file is put in place whole by write(), so a
 // reader never sees half of it. In JSON lines a name that is no UTF-8 is

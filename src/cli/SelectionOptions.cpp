@@ -1,5 +1,6 @@
 #include "cli/SelectionOptions.h"
 
+#include "media/pipeline/ChangeFilter.h"
 #include "media/pipeline/FramePointText.h"
 
 #include <limits>
@@ -40,6 +41,36 @@ std::pair<long long, long long> rate(const std::string& text) {
     if (!r || r->first <= 0 || r->first > 1000 * r->second)
         throw bad();
     return *r;
+}
+
+// --scenes [T]: a score from 0 to 100, two decimals at most.
+std::optional<double> sceneThreshold(const Arguments& args) {
+    const auto text = args.value("scenes");
+    if (!text)
+        return std::nullopt;
+    if (text->empty())
+        return ChangeFilter::DefaultSceneThreshold;
+    const auto t = parseDecimal(*text, 2, 100);
+    if (!t || t->first > 100 * t->second)
+        throw UsageError("--scenes wants a scene change score from 0 to 100 (default " +
+                         std::to_string(static_cast<int>(ChangeFilter::DefaultSceneThreshold)) +
+                         "), such as 8 or 12.5, not \"" + *text + "\"");
+    return static_cast<double>(t->first) / static_cast<double>(t->second);
+}
+
+// --skip-duplicates [T]: levels of 255.
+std::optional<int> duplicateThreshold(const Arguments& args) {
+    const auto text = args.value("skip-duplicates");
+    if (!text)
+        return std::nullopt;
+    if (text->empty())
+        return ChangeFilter::DefaultDuplicateThreshold;
+    const auto t = parseWholeNumber(*text, 255);
+    if (!t)
+        throw UsageError("--skip-duplicates wants a difference in levels from 0 to 255 (default " +
+                         std::to_string(ChangeFilter::DefaultDuplicateThreshold) + "), not \"" + *text +
+                         "\"");
+    return static_cast<int>(*t);
 }
 
 // "png or tif": the formats whose pictures hold 16 bits a sample.
@@ -94,6 +125,13 @@ FrameSelection selectionOptions(const Arguments& args) {
     if (args.has("fps"))
         std::tie(s.rateNum, s.rateDen) = rate(*args.value("fps"));
     s.keyframesOnly = args.has("keyframes");
+    s.sceneThreshold = sceneThreshold(args);
+    s.duplicateThreshold = duplicateThreshold(args);
+    // Scene starts differ from the frame before by definition; what is
+    // left to judge would be a second, competing score per picture.
+    if (s.sceneThreshold && s.duplicateThreshold)
+        throw UsageError("--scenes and --skip-duplicates cannot go together: --scenes writes only the frames "
+                         "where the picture changes already");
     return s;
 }
 

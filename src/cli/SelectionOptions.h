@@ -12,7 +12,7 @@
 
 namespace strovane::cli {
 
-// --from, --to, --every, --fps, --keyframes.
+// --from, --to, --every, --fps, --keyframes, --scenes, --skip-duplicates.
 FrameSelection selectionOptions(const Arguments& args);
 
 // Why the range of select holds no frame of the open video, naming the

@@ -113,7 +113,7 @@ data = open(sys.argv[1], 'rb').read()
 if sys.argv[1].endswith('.jsonl'):
     for line in data.decode('utf-8', 'strict').split('\n')[:-1]:
         row = json.loads(line)
-        assert set(row) <= {'video', 'file', 'frame', 'time_ms', 'timestamp', 'keyframe', 'bytes',
+        assert set(row) <= {'video', 'file', 'frame', 'time_ms', 'timestamp', 'keyframe', 'bytes', 'score',
                             'video_bytes', 'file_bytes'}, row
         exact = lambda k: base64.b64decode(row[k + '_bytes'], validate=True) if k + '_bytes' in row \
             else row[k].encode('utf-8')
@@ -121,7 +121,7 @@ if sys.argv[1].endswith('.jsonl'):
               int('video_bytes' in row), int('file_bytes' in row))
 else:
     rows = csv.reader(io.StringIO(data.decode('utf-8', 'surrogateescape'), newline=''), strict=True)
-    assert next(rows) == ['video', 'file', 'frame', 'time_ms', 'timestamp', 'keyframe', 'bytes']
+    assert next(rows) == ['video', 'file', 'frame', 'time_ms', 'timestamp', 'keyframe', 'bytes', 'score']
     for row in rows:
         video, file = (f.encode('utf-8', 'surrogateescape') for f in row[:2])
         print(video.hex(), file.hex(), video.hex())

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ManifestRow {
     long long timestamp = 0;
     bool keyframe = false;
     std::uintmax_t bytes = 0;
+    std::optional<double> score; // empty in CSV, null in JSON lines: none
 };
 
 // The rows in order; a malformed line or header fails the test. Fields hold

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "support/ChangeFixtures.h"
 #include "support/Files.h"
 #include "support/FixtureEdits.h"
 
@@ -95,6 +96,10 @@ constexpr FixtureInfo Infos[] = {
     {Fixture::HlgHevc, "hevc-hlg-mkv", 64, 48, 4, 25, false, false},
     {Fixture::PqHevc, "hevc-pq-mkv", 64, 48, 4, 25, false, false},
     {Fixture::Prores4444Alpha, "prores-4444-alpha-mov", 64, 48, 2, 25, false, false},
+    // Changes in known places:
+    {Fixture::ScenesMp4, "scenes-mp4", 160, 120, 180, 25, false, false},
+    {Fixture::ScenesNoisyMp4, "scenes-noisy-mp4", 160, 120, 180, 25, false, false},
+    {Fixture::DuplicatesMp4, "duplicates-mp4", 160, 120, 70, 25, false, false},
 };
 
 constexpr Rgb AlphaBandColours[AlphaBands] = {{20, 200, 60}, {200, 40, 40}, {40, 80, 220}, {230, 180, 20}};
@@ -208,6 +213,13 @@ void make(Fixture kind, const fs::path& out) {
     case Fixture::AnamorphicPs:
         ok = runFfmpeg(numberedSource(64, 48, 30) +
                        "-c:v mpeg2video -bf 2 -g 12 -q:v 2 -aspect 16:9 -f vob " + o);
+        break;
+    case Fixture::ScenesMp4:
+    case Fixture::ScenesNoisyMp4:
+        ok = runFfmpeg(scenesFixtureArguments(kind == Fixture::ScenesNoisyMp4) + "-f mp4 " + o);
+        break;
+    case Fixture::DuplicatesMp4:
+        ok = runFfmpeg(duplicatesFixtureArguments() + "-f mp4 " + o);
         break;
     case Fixture::LongMjpegAvi:
         ok = runFfmpeg(numberedSource(640, 360, 200) + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f avi " + o);

@@ -149,6 +149,11 @@ enum class Fixture {
     // ProRes 4444 in QuickTime with a 16-bit alpha channel, 64x48, 2 frames
     // of gradients, alpha rising from transparent at the left.
     Prores4444Alpha,
+    // Pictures that change in known places (see ChangeFixtures.h), 160x120
+    // H.264 in MP4 with B-frames; not in the numbered set:
+    ScenesMp4,      // 180 frames in seven shots of test sources, spliced
+    ScenesNoisyMp4, // the same with noise on every frame
+    DuplicatesMp4,  // 70 frames: stills, and a small square moving for 15
 };
 
 struct FixtureInfo {

@@ -1,5 +1,6 @@
 #include "media/pipeline/ExtractFrames.h"
 
+#include "media/pipeline/ChangeFilter.h"
 #include "media/pipeline/LargeBuffers.h"
 
 extern "C" {
@@ -26,6 +27,20 @@ void checkSelection(const FrameSelection& s) {
             throw std::invalid_argument("a frame range starts at frame 1 or at 0 ms");
     if (s.from && s.to && s.from->kind == s.to->kind && s.to->value < s.from->value)
         throw std::invalid_argument("a frame range may not end before it starts");
+    if (s.sceneThreshold && s.duplicateThreshold)
+        throw std::invalid_argument("a frame selection takes scene cuts or duplicates, not both");
+    if (s.sceneThreshold && !(*s.sceneThreshold >= 0 && *s.sceneThreshold <= 100))
+        throw std::invalid_argument("a scene change threshold lies from 0 to 100");
+    if (s.duplicateThreshold && (*s.duplicateThreshold < 0 || *s.duplicateThreshold > 255))
+        throw std::invalid_argument("a duplicate threshold lies from 0 to 255");
+}
+
+std::optional<ChangeFilter> changeFilter(const FrameSelection& s) {
+    if (s.sceneThreshold)
+        return ChangeFilter(ChangeFilter::Mode::SceneCuts, *s.sceneThreshold);
+    if (s.duplicateThreshold)
+        return ChangeFilter(ChangeFilter::Mode::SkipDuplicates, *s.duplicateThreshold);
+    return std::nullopt;
 }
 
 bool hasRange(const FrameSelection& s) {
@@ -49,14 +64,16 @@ bool goToStart(VideoFile& video, const FrameSelection& s, const FrameSpan& span)
     return true;
 }
 
-// The sampling by time and by count, fed the frames of the range (and, with
-// keyframesOnly, only keyframes) in order. By time, a frame is taken once
-// the next one's time shows which instants it was on screen for. Frames are
-// offered as read, not yet made into pictures: only those taken are.
+// The sampling by time, by content and by count, fed the frames of the
+// range (and, with keyframesOnly, only keyframes) in order. By time, a frame
+// is taken once the next one's time shows which instants it was on screen
+// for. Frames are offered as read, not yet made into pictures: only those
+// taken are. A frame that cannot be judged by content throws MediaError.
 class Sampler {
 public:
-    Sampler(const FrameSelection& s, std::function<bool(DecodedFrame, const SelectedFrame&)> take)
-        : m_select(s), m_take(std::move(take)) {}
+    Sampler(const FrameSelection& s, std::string path,
+            std::function<bool(DecodedFrame, const SelectedFrame&)> take)
+        : m_select(s), m_path(std::move(path)), m_change(changeFilter(s)), m_take(std::move(take)) {}
 
     // false once the writers refuse frames.
     bool offer(DecodedFrame bits, const SelectedFrame& frame) {
@@ -114,12 +131,32 @@ private:
         return std::nullopt;
     }
     bool count(DecodedFrame bits, const SelectedFrame& frame) {
+        std::optional<double> score;
+        if (m_change) {
+            ChangeFilter::Verdict verdict;
+            try {
+                verdict = m_change->offer(*bits.decoded());
+            } catch (const std::runtime_error& e) {
+                throw MediaError(m_path, e.what());
+            }
+            if (!verdict.keep)
+                return true;
+            score = verdict.score;
+        }
         const bool taken = m_passed % m_select.every == 0;
         ++m_passed;
-        return !taken || m_take(std::move(bits), frame);
+        if (!taken)
+            return true;
+        if (!score)
+            return m_take(std::move(bits), frame);
+        SelectedFrame scored = frame;
+        scored.score = score;
+        return m_take(std::move(bits), scored);
     }
 
     const FrameSelection& m_select;
+    std::string m_path;
+    std::optional<ChangeFilter> m_change;
     std::function<bool(DecodedFrame, const SelectedFrame&)> m_take;
     std::optional<long long> m_start;
     long long m_instant = 0;
@@ -194,7 +231,7 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
     const FrameSelection& select = options.select;
     checkSelection(select);
     ExtractResult result;
-    Sampler sampler(select, [&](DecodedFrame read, const SelectedFrame& frame) {
+    Sampler sampler(select, video.path(), [&](DecodedFrame read, const SelectedFrame& frame) {
         SelectedFrame named = frame;
         if (!options.keep) {
             named.file = options.fileFor(frame.number);
@@ -285,6 +322,7 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
                                       video.CurrentTimestamp(),
                                       video.CurrentIsKeyframe(),
                                       {},
+                                      {},
                                       {}};
             if (pastRange(select, frame.number, frame.timeMs)) {
                 end = frame.timeMs;
@@ -298,10 +336,21 @@ ExtractResult extractFrames(VideoFile& video, const ExtractOptions& options, Fra
                 ++result.framesReadInRange;
             if (select.keyframesOnly && !frame.keyframe)
                 continue;
-            reading = sampler.offer(std::move(bits), frame);
+            try {
+                reading = sampler.offer(std::move(bits), frame);
+            } catch (const MediaError& e) {
+                // As a frame that cannot be read: the run ends with it.
+                result.readError = e;
+                break;
+            }
         }
-        if (reading && end)
-            sampler.settle(*end);
+        if (reading && end) {
+            try {
+                sampler.settle(*end);
+            } catch (const MediaError& e) {
+                result.readError = e;
+            }
+        }
     } catch (...) {
         pool.drain(); // no write may outlive the run, whatever stopped it
         throw;

@@ -42,6 +42,11 @@ struct FramePoint {
 //   the range (the --from time, else the first frame's), rounded up to the
 //   millisecond, the frame on screen then, once however many instants fall
 //   on it;
+// - by what the frames show (ChangeFilter): the first frame and each whose
+//   scene change score is above sceneThreshold (0..100), or the first and
+//   each that differs from the last one kept by more than
+//   duplicateThreshold levels (0..255) somewhere; not both (extractFrames
+//   throws std::invalid_argument for both, or a threshold out of its range);
 // - every n-th of what is left, starting with the first.
 struct FrameSelection {
     std::optional<FramePoint> from;
@@ -49,10 +54,14 @@ struct FrameSelection {
     bool keyframesOnly = false;
     long long rateNum = 0; // pictures per rateDen seconds; 0: no sampling by time
     long long rateDen = 1;
+    std::optional<double> sceneThreshold;
+    std::optional<int> duplicateThreshold;
     long long every = 1;
 
-    // Without a range, by time or by keyframe: frames 1, 1+every, ...
-    bool byFrameCountOnly() const { return !from && !to && !keyframesOnly && rateNum == 0; }
+    // Without a range, by time, by keyframe or by content: frames 1, 1+every, ...
+    bool byFrameCountOnly() const {
+        return !from && !to && !keyframesOnly && rateNum == 0 && !sceneThreshold && !duplicateThreshold;
+    }
 };
 
 // A frame handed over to be written, as the run saw it.
@@ -61,6 +70,10 @@ struct SelectedFrame {
     std::int64_t timeMs = 0;    // as CurrentTime gives it
     std::int64_t timestamp = 0; // the stream's own time of the frame, in its time base
     bool keyframe = false;
+    // The score it was kept by (see ChangeFilter): its scene change score, or
+    // its difference from the last frame kept; none for other selections and
+    // for the first frame, kept for being first.
+    std::optional<double> score;
     std::string file;
     // The frame itself, shared with the writer (no copy of its pixels), for
     // a caller that shows what is being written.

@@ -54,6 +54,9 @@ struct PictureOptions {
 class DecodedFrame {
 public:
     explicit operator bool() const noexcept { return m_frame != nullptr; }
+    // The pixels as decoded (and deinterlaced), before tone mapping, scaling
+    // or turning upright: for a stage that judges frames without pictures.
+    const AVFrame* decoded() const noexcept { return m_frame.get(); }
 
 private:
     friend class VideoFile;
