@@ -48,7 +48,7 @@ const ImageFormat& sheetFormat(const Arguments& args, const std::string& out) {
 
 bool selects(const Arguments& args) {
     return args.has("every") || args.has("fps") || args.has("from") || args.has("to") ||
-           args.has("keyframes");
+           args.has("keyframes") || args.has("scenes");
 }
 
 SheetTile tileOf(FrameBits picture, const VideoFile& video) {
@@ -146,6 +146,7 @@ int runSheet(const std::vector<std::string>& words) {
                                                   {"every", true},
                                                   {"fps", true},
                                                   {"keyframes", false},
+                                                  optionalValue("scenes"),
                                                   {"deinterlace", false}});
     if (args.help) {
         std::cout << commandUsage("sheet");

@@ -93,7 +93,8 @@ std::string commandUsage(const std::string& command) {
     if (command == "sheet")
         return std::string(
                    "strovane-cli sheet VIDEO --out FILE [--grid CxR] [--width W] [--format FMT]\n"
-                   "                   [--fast | --from F --to F --every N --fps R --keyframes]\n"
+                   "                   [--fast | --from F --to F --every N --fps R --keyframes --scenes "
+                   "[T]]\n"
                    "                   [--deinterlace]\n"
                    "  Writes a contact sheet to FILE: frames in a grid, each labelled with its time\n"
                    "  and number, under the video's name, length, size, codec, rate and frame count.\n"
@@ -103,8 +104,9 @@ std::string commandUsage(const std::string& command) {
                    "  Without a selection, a frame from the middle of each of CxR equal parts:\n"
                    "  --fast        the keyframe at or before each of those frames instead, found\n"
                    "                without decoding up to the frame itself (not exact)\n"
-                   "  With --from, --to, --every, --fps or --keyframes (as extract takes them), the\n"
-                   "  frames they select; of more than the grid holds, as many evenly spread.\n"
+                   "  With --from, --to, --every, --fps, --keyframes or --scenes (as extract takes\n"
+                   "  them), the frames they select (with --scenes, one tile for each shot); of\n"
+                   "  more than the grid holds, as many evenly spread.\n"
                    "  --format FMT  by default the format of FILE's extension: ") +
                formatChoices() + "\n";
     return usageText();

@@ -108,7 +108,8 @@ TEST(CliScenes, TheManifestGivesTheScoreEachFrameWasKeptBy) {
     };
     const Case cases[] = {
         {Fixture::ScenesMp4, "--scenes", sceneStarts(), ChangeFilter::DefaultSceneThreshold},
-        {Fixture::ScenesMp4, "--scenes=20", sceneStarts(), 20},
+        // The lowest cut of the fixture scores about 16.
+        {Fixture::ScenesMp4, "--scenes=14", sceneStarts(), 14},
         {Fixture::DuplicatesMp4, "--skip-duplicates", changedFrames(),
          ChangeFilter::DefaultDuplicateThreshold},
         {Fixture::ScenesMp4, "--every 60", {1, 61, 121}, -1},

@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "media/sheet/ContactSheet.h"
+#include "support/ChangeFixtures.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -152,6 +153,27 @@ TEST(CliSheet, ManyFramesAreSpreadOverTheWholeSelection) {
             EXPECT_GT(shown[i], shown[i - 1]);
             EXPECT_LE(shown[i] - shown[i - 1], 12) << "a gap between tiles " << i - 1 << " and " << i;
         }
+    }
+}
+
+// One tile for each shot of the spliced fixture, the number on each label
+// that of the shot's first frame.
+TEST(CliSheet, ScenesGiveATileForEachShot) {
+    TempDir dir;
+    const std::string video = shellQuote(fixtureVideo(Fixture::ScenesMp4));
+    const CliResult r =
+        runCli("sheet " + video + " --grid 4x2 --width 1200 --scenes --out sheet.bmp", dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int> starts = sceneStarts();
+    const FrameBits picture = readBmp(dir / "sheet.bmp");
+    const SheetGeometry at({4, 2, 1200}, static_cast<int>(starts.size()), 160.0 / 120.0, HeaderLines);
+    ASSERT_EQ(picture.view().height(), at.height);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const SheetRect label = at.label(static_cast<int>(i));
+        const SheetRect right{label.x + label.width / 2, label.y, label.width - label.width / 2,
+                              label.height};
+        EXPECT_EQ(readText(picture, right, dir.path(), "#0123456789"), "#" + std::to_string(starts[i]))
+            << "tile " << i;
     }
 }
 
