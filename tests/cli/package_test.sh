@@ -109,7 +109,7 @@ completions=$(bash -c '
   answers strovane-cli frame --format j
 ' 2>&1) || fail "the bash completion was not found: $completions"
 for expected in "complete -F _strovane_cli strovane-cli" "strovane-cli ext: extract" \
-  "strovane-cli extract --skip: --skip-existing" "strovane-cli frame --format j: jpeg jpg j2k"; do
+  "strovane-cli extract --skip: --skip-duplicates --skip-existing" "strovane-cli frame --format j: jpeg jpg j2k"; do
   grep -qxF -- "$expected" <<<"$completions" || fail "the completion said: $completions"
 done
 
