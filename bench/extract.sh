@@ -55,10 +55,7 @@ for tool in hyperfine ffmpeg compare; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
-[[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
-cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+cli=$(bench_cli "$BUILD_DIR")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

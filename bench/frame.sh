@@ -29,10 +29,7 @@ done
 if [[ -n ${CLI:-} ]]; then
   cli=$(realpath "$CLI")
 else
-  [[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
-  cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+  cli=$(bench_cli "$BUILD_DIR")
 fi
 [[ -z $BEFORE ]] || BEFORE=$(realpath "$BEFORE")
 
@@ -41,9 +38,7 @@ trap 'rm -rf "$work"' EXIT
 if [[ -n ${VIDEO:-} ]]; then
   video=$(realpath "$VIDEO")
 else
-  clip=$(bench_video "$work" "")
-  video=$work/frame.mp4
-  ffmpeg -nostdin -v error -stream_loop 11 -i "$clip" -c copy "$video"
+  video=$(bench_looped_video "$work" 12) || exit 1
 fi
 length_ms=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$video" |
   awk '{ printf "%d", $1 * 1000 }')

@@ -42,10 +42,7 @@ BEFORE=${BEFORE:-}
 for tool in hyperfine ffmpeg ffprobe; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
 done
-[[ -f "$BUILD_DIR/build.ninja" || -f "$BUILD_DIR/Makefile" ]] ||
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --target strovane-cli >/dev/null
-cli=$(realpath "$BUILD_DIR/bin/strovane-cli")
+cli=$(bench_cli "$BUILD_DIR")
 [[ -z $BEFORE ]] || BEFORE=$(realpath "$BEFORE")
 
 work=$(mktemp -d)
@@ -53,9 +50,7 @@ trap 'rm -rf "$work"' EXIT
 if [[ -n ${VIDEO:-} ]]; then
   video=$(realpath "$VIDEO")
 else
-  clip=$(bench_video "$work" "")
-  video=$work/select.mp4
-  ffmpeg -nostdin -v error -stream_loop $((LOOPS - 1)) -i "$clip" -c copy "$video"
+  video=$(bench_looped_video "$work" "$LOOPS") || exit 1
 fi
 base=$(basename "${video%.*}")
 frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$video")
