@@ -1,9 +1,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
-#include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
 #include "cli/SelectionOptions.h"
-#include "cli/StandardOutput.h"
 #include "media/MediaError.h"
 #include "media/video/VideoFile.h"
 
@@ -110,13 +108,7 @@ int runFrame(const std::vector<std::string>& words) {
     } else {
         bits = frameAt(video, *time);
     }
-    if (*out == "-") {
-        writeToStandardOutput(encodePicture(bits, format, "standard output", background, encoding));
-        return ExitOk;
-    }
-    InputGuard(args.video).check(*out);
-    ImageFile writer(background, encoding);
-    (writer.*format.save)(bits, *out);
+    writeOutPicture(bits, format, *out, args.video, background, encoding);
     return ExitOk;
 }
 

@@ -1,6 +1,8 @@
 #include "cli/OutputFormat.h"
 
 #include "cli/Arguments.h"
+#include "cli/InputGuard.h"
+#include "cli/StandardOutput.h"
 
 namespace strovane::cli {
 namespace {
@@ -37,6 +39,17 @@ std::string formatChoices() {
             text.append(" (").append(format.alias).append(")");
     }
     return text + "; any case";
+}
+
+void writeOutPicture(const FrameBits& picture, const ImageFormat& format, const std::string& out,
+                     const std::string& video, Colour background, const EncodeSettings& settings) {
+    if (out == "-") {
+        writeToStandardOutput(encodePicture(picture, format, "standard output", background, settings));
+        return;
+    }
+    InputGuard(video).check(out);
+    ImageFile writer(background, settings);
+    (writer.*format.save)(picture, out);
 }
 
 } // namespace strovane::cli

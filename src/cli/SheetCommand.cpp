@@ -2,10 +2,8 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
-#include "cli/InputGuard.h"
 #include "cli/OutputFormat.h"
 #include "cli/SelectionOptions.h"
-#include "cli/StandardOutput.h"
 #include "media/MediaError.h"
 #include "media/pipeline/ExtractFrames.h"
 #include "media/pipeline/FramePointText.h"
@@ -178,13 +176,7 @@ int runSheet(const std::vector<std::string>& words) {
     if (chosen.empty())
         throw MediaError(args.video, "no frame could be decoded");
     const FrameBits sheet = drawContactSheet(chosen, layout, headerOf(video, args.video));
-    if (*out == "-") {
-        writeToStandardOutput(encodePicture(sheet, format, "standard output"));
-        return ExitOk;
-    }
-    InputGuard(args.video).check(*out);
-    ImageFile writer;
-    (writer.*format.save)(sheet, *out);
+    writeOutPicture(sheet, format, *out, args.video);
     return ExitOk;
 }
 
